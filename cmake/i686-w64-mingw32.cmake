@@ -1,0 +1,18 @@
+# Cross toolchain: 32-bit Windows executables from Debian's mingw-w64 (win32
+# thread model), so that no winpthread DLL is ever needed.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(_triplet i686-w64-mingw32)
+find_program(CMAKE_C_COMPILER NAMES ${_triplet}-gcc-win32 ${_triplet}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${_triplet}-g++-win32 ${_triplet}-g++ REQUIRED)
+set(CMAKE_RC_COMPILER ${_triplet}-windres)
+set(CMAKE_AR ${_triplet}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${_triplet}-ranlib CACHE FILEPATH "")
+set(SUITE_OBJDUMP ${_triplet}-objdump CACHE FILEPATH "objdump that reads PE import tables")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_triplet})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

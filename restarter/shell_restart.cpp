@@ -1,0 +1,61 @@
+// Terminates the shell (every explorer.exe process) and requests a restart.
+// The Toolhelp functions are looked up at run time: Windows NT 4.0 has none,
+// and the import table must load there.
+#include "shell_restart.h"
+
+#include <tlhelp32.h>
+
+#include "shell_name.h"
+#include "suitelib/owners.h"
+
+namespace {
+
+using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
+using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
+
+template <typename Fn>
+Fn LookUp(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+int RequestRestart() { return ExitWindowsEx(EWX_REBOOT, 0); }
+
+void TerminateProcessById(DWORD processId) {
+  // Failures are passed over: the walk and the restart go on.
+  suite::KernelHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
+  if (process) TerminateProcess(process.get(), 1);
+}
+
+}  // namespace
+
+bool IsShellProgramFile(const char* exeFile) {
+  if (exeFile[0] == '\0') return false;
+  return lstrcmpiA(ShellFileNameOf(exeFile), "explorer.exe") == 0;
+}
+
+int TerminateShellAndRestartUsing(const char* kernelLibrary, DWORD flags) {
+  if ((flags & RESTART_KILL_SHELL) == 0) return RequestRestart();
+
+  {
+    suite::LibraryModule kernel(LoadLibraryA(kernelLibrary));
+    if (!kernel) return 0;
+    auto createSnapshot = LookUp<CreateSnapshotFn>(kernel.get(), "CreateToolhelp32Snapshot");
+    auto first = LookUp<ProcessWalkFn>(kernel.get(), "Process32First");
+    auto next = LookUp<ProcessWalkFn>(kernel.get(), "Process32Next");
+    if (!createSnapshot || !first || !next) return 0;
+
+    suite::FileHandle snapshot(createSnapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return 0;
+
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = first(snapshot.get(), &entry); more; more = next(snapshot.get(), &entry)) {
+      entry.szExeFile[sizeof entry.szExeFile - 1] = '\0';  // never read past the field
+      if (IsShellProgramFile(entry.szExeFile)) TerminateProcessById(entry.th32ProcessID);
+      entry.dwSize = sizeof entry;
+    }
+  }  // snapshot closed and library released before the request
+  return RequestRestart();
+}
+
+int TerminateShellAndRestart(DWORD flags) { return TerminateShellAndRestartUsing("Kernel32.DLL", flags); }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="${SUITE_BUILD_DIR:-$top/build}"
+bash "$top/scripts/setup.sh"
+SUITE_BUILD_DIR="$build" bash "$top/scripts/build.sh"
+status=0
+ctest --test-dir "$build" -j"$(nproc)" --output-on-failure || status=$?
+# End whatever the tests left running in the build's Wine prefixes.
+for prefix in "$build"/wine/*/; do
+  [ -f "$prefix/.ready" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+done
+exit $status

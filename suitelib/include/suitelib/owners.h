@@ -1,0 +1,114 @@
+// Owners of Win32 handles: one type per handle kind, each naming its own
+// close call, closed in the destructor, never copied (moving is allowed).
+#pragma once
+
+#include <windows.h>
+
+namespace suite {
+
+template <class Traits>
+class Owner {
+ public:
+  using Handle = typename Traits::Handle;
+
+  Owner() noexcept : handle_(Traits::Invalid()) {}
+  explicit Owner(Handle handle) noexcept : handle_(handle) {}
+  ~Owner() { reset(); }
+
+  Owner(const Owner&) = delete;
+  Owner& operator=(const Owner&) = delete;
+  Owner(Owner&& other) noexcept : handle_(other.release()) {}
+  Owner& operator=(Owner&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+
+  Handle get() const noexcept { return handle_; }
+  bool valid() const noexcept { return handle_ != Traits::Invalid(); }
+  explicit operator bool() const noexcept { return valid(); }
+
+  // Gives the handle up without closing it.
+  Handle release() noexcept {
+    Handle handle = handle_;
+    handle_ = Traits::Invalid();
+    return handle;
+  }
+
+  // Closes the current handle (if any) and takes the new one.
+  void reset(Handle handle = Traits::Invalid()) noexcept {
+    if (handle_ != Traits::Invalid()) Traits::Close(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  Handle handle_;
+};
+
+// Kernel objects whose failure value is null: processes, threads, mutexes,
+// events, file mappings.
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle h) noexcept { CloseHandle(h); }
+};
+// Kernel objects whose failure value is INVALID_HANDLE_VALUE: files and
+// Toolhelp snapshots.
+struct FileHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) noexcept { CloseHandle(h); }
+};
+struct FindHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) noexcept { FindClose(h); }
+};
+struct ModuleTraits {
+  using Handle = HMODULE;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle h) noexcept { FreeLibrary(h); }
+};
+struct RegKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle h) noexcept { RegCloseKey(h); }
+};
+// Device contexts made with CreateDC (not those got with GetDC).
+struct CreatedDcTraits {
+  using Handle = HDC;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle h) noexcept { DeleteDC(h); }
+};
+struct GdiObjectTraits {
+  using Handle = HGDIOBJ;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle h) noexcept { DeleteObject(h); }
+};
+
+using KernelHandle = Owner<KernelHandleTraits>;
+using FileHandle = Owner<FileHandleTraits>;
+using FindHandle = Owner<FindHandleTraits>;
+using LibraryModule = Owner<ModuleTraits>;
+using RegKey = Owner<RegKeyTraits>;
+using CreatedDc = Owner<CreatedDcTraits>;
+using GdiObject = Owner<GdiObjectTraits>;
+
+// A window's device context from GetDC, given back with ReleaseDC.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) noexcept : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+
+  HDC get() const noexcept { return dc_; }
+  explicit operator bool() const noexcept { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+}  // namespace suite
