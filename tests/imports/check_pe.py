@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Checks that a shipped program loads on every target release.
+
+Reads the PE header and import table through the cross binutils' objdump and
+fails when the program is not a PE32 i386 GUI program with subsystem and OS
+version 4.0, links a runtime DLL, imports from a DLL that is not part of the
+system, imports a function that is not on the allowlist (functions present
+on both Windows 95 and NT 4.0), or imports a function that some target lacks
+and that must be looked up at run time instead.
+
+Usage: check_pe.py --objdump OBJDUMP --allowlist FILE [--forbid-dll DLL ...]
+                   [--expect-failure TEXT ...] PROGRAM
+
+With --expect-failure the roles turn round (the checker's own test): every
+TEXT must appear in some failure message, and the exit code says whether
+they all did.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll",
+               "shell32.dll", "comctl32.dll", "version.dll", "msvcrt.dll"}
+
+# Present only on some targets (Toolhelp is missing from NT 4.0): such
+# functions are looked up with GetProcAddress, never imported.
+RUNTIME_LOOKUP_ONLY = {"CreateToolhelp32Snapshot", "Process32First", "Process32Next"}
+
+
+def read_allowlist(path):
+    """Returns {(dll, function)}; a line is 'DLL Function  source...'."""
+    allowed = set()
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            text = line.split("#", 1)[0].strip()
+            if not text:
+                continue
+            fields = text.split()
+            if len(fields) < 3:
+                sys.exit(f"{path}:{number}: want 'DLL Function source', got {line.strip()!r}")
+            allowed.add((fields[0].lower(), fields[1]))
+    return allowed
+
+
+def parse_objdump(text):
+    """Header fields and imports {dll: [function or '#ordinal', ...]}."""
+    header = {}
+    m = re.search(r"file format (\S+)", text)
+    header["format"] = m.group(1) if m else ""
+    for key in ("Magic", "MajorOSystemVersion", "MinorOSystemVersion",
+                "MajorSubsystemVersion", "MinorSubsystemVersion", "Subsystem"):
+        m = re.search(rf"^{key}\s+(\S+)", text, re.M)
+        header[key] = m.group(1) if m else None
+    m = re.search(r"^Entry d (\S+) (\S+) Delay Import Directory", text, re.M)
+    header["delay_imports"] = m is not None and int(m.group(1), 16) != 0
+
+    imports = {}
+    current = None
+    section = text.split("The Import Tables", 1)
+    body = section[1] if len(section) > 1 else ""
+    for line in body.splitlines():
+        if line.startswith("PE File Base Relocations") or line.startswith("The Export Tables"):
+            break
+        m = re.match(r"\s*DLL Name: (\S+)", line)
+        if m:
+            current = m.group(1)
+            imports.setdefault(current, [])
+            continue
+        if current is None:
+            continue
+        # "vma  hint  Name" for an import by name; an import by ordinal has
+        # no name ("<none>" or nothing after the ordinal).
+        m = re.match(r"\s+([0-9a-fA-F]+)\s+(\d+)\s+(\S+)\s*$", line)
+        if m:
+            name = m.group(3)
+            imports[current].append(name if name != "<none>" else f"#{m.group(2)}")
+            continue
+        m = re.match(r"\s+([0-9a-fA-F]+)\s+(\d+)\s*$", line)
+        if m:
+            imports[current].append(f"#{m.group(2)}")
+    return header, imports
+
+
+def check(header, imports, allowed, forbidden_dlls):
+    failures = []
+    if header["format"] != "pei-i386" or header["Magic"] != "010b":
+        failures.append(f"not PE32 i386 (format {header['format']}, magic {header['Magic']})")
+    if header["Subsystem"] != "00000002":
+        failures.append(f"not the GUI subsystem (subsystem {header['Subsystem']})")
+    sub = (header["MajorSubsystemVersion"], header["MinorSubsystemVersion"])
+    if sub != ("4", "0"):
+        failures.append(f"subsystem version {sub[0]}.{sub[1]}, want 4.0")
+    osv = (header["MajorOSystemVersion"], header["MinorOSystemVersion"])
+    if osv != ("4", "0"):
+        failures.append(f"OS version {osv[0]}.{osv[1]}, want 4.0")
+    if header["delay_imports"]:
+        failures.append("has delay-loaded imports (not checked, and unknown to Windows 95)")
+    if not imports:
+        failures.append("no import table found")
+
+    for dll, functions in imports.items():
+        low = dll.lower()
+        if re.match(r"lib(gcc|stdc\+\+|winpthread)", low):
+            failures.append(f"imports the runtime DLL {dll} (not linked statically)")
+        elif low not in SYSTEM_DLLS:
+            failures.append(f"imports {dll}, which is not a system DLL")
+        if low.removesuffix(".dll") in forbidden_dlls:
+            failures.append(f"imports from {dll} ({len(functions)} functions), which it must not use")
+        for fn in functions:
+            if fn.startswith("#"):
+                failures.append(f"imports {dll} ordinal {fn[1:]} by number")
+            elif fn in RUNTIME_LOOKUP_ONLY:
+                failures.append(f"imports {fn} directly (look it up at run time)")
+            elif (low, fn) not in allowed:
+                failures.append(f"imports {dll} {fn}, which is not on the allowlist")
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--objdump", required=True)
+    parser.add_argument("--allowlist", required=True)
+    parser.add_argument("--forbid-dll", action="append", default=[])
+    parser.add_argument("--expect-failure", action="append", default=[])
+    parser.add_argument("program")
+    args = parser.parse_args()
+
+    allowed = read_allowlist(args.allowlist)
+    dump = subprocess.run([args.objdump, "-p", args.program], capture_output=True, text=True)
+    if dump.returncode != 0:
+        sys.exit(f"{args.objdump} failed: {dump.stderr.strip()}")
+    header, imports = parse_objdump(dump.stdout)
+    failures = check(header, imports, allowed,
+                     {d.lower().removesuffix(".dll") for d in args.forbid_dll})
+
+    name = os.path.basename(args.program)
+    size = os.path.getsize(args.program)
+    total = sum(len(v) for v in imports.values())
+    print(f"{name}: {size} bytes, {total} imported functions from {len(imports)} DLLs")
+    for dll, functions in imports.items():
+        print(f"  {dll} ({len(functions)}): {' '.join(functions)}")
+    for failure in failures:
+        print(f"FAIL {name}: {failure}")
+
+    if args.expect_failure:
+        missing = [t for t in args.expect_failure if not any(t in f for f in failures)]
+        for text in missing:
+            print(f"the check did not report: {text}")
+        return 1 if missing else 0
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
