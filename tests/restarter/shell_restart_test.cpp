@@ -1,0 +1,222 @@
+// Terminating the shell and requesting the restart, in this process: the
+// restart request is caught in the import table (so nothing restarts), the
+// processes are real, and the process-list functions come either from the
+// real kernel or from a scripted stand-in library.
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "iat_hook.h"
+#include "shell_restart.h"
+#include "suite_test.h"
+
+using suite_test::Child;
+
+namespace {
+
+// ExitWindowsEx as the tests want it: recorded, never passed on.
+struct RestartRecord {
+  int calls = 0;
+  UINT flags = 0;
+  DWORD reason = 0;
+  BOOL answer = TRUE;
+  std::vector<Child*> mustHaveEnded;  // checked when the request comes
+  bool allEnded = true;
+} g_restart;
+
+BOOL WINAPI FakeExitWindowsEx(UINT flags, DWORD reason) {
+  ++g_restart.calls;
+  g_restart.flags = flags;
+  g_restart.reason = reason;
+  for (Child* child : g_restart.mustHaveEnded) {
+    if (!child->Wait(5000)) g_restart.allEnded = false;
+  }
+  return g_restart.answer;
+}
+
+std::string FakeToolhelp(const char* form) {
+  return suite_test::HelperProgram((std::string("fake_toolhelp_") + form + ".dll").c_str());
+}
+
+// Starts a copy of the waiting helper under the given file name, in a folder
+// of its own.
+bool StartAs(Child& child, const std::string& folderTag, const std::string& fileName) {
+  const std::string folder = suite_test::ScratchFolder(folderTag);
+  const std::string path = folder + "\\" + fileName;
+  return suite_test::CopyFileTo(suite_test::HelperProgram("fakeproc.exe"), path) && child.Start(path, "--life 60000");
+}
+
+class ShellRestart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_restart = RestartRecord();
+    ASSERT_TRUE(hook_.installed());
+  }
+  iat::Replacement hook_{"USER32.dll", "ExitWindowsEx", reinterpret_cast<void*>(&FakeExitWindowsEx)};
+};
+
+TEST(ShellProgramFile, Table) {
+  struct Case {
+    const char* exeFile;
+    bool shell;
+  } const cases[] = {
+      {"C:\\WINDOWS\\EXPLORER.EXE", true},
+      {"C:\\WINDOWS\\Explorer.exe", true},
+      {"explorer.exe", true},
+      {"EXPLORER.EXE", true},
+      {"\\explorer.exe", true},
+      {"C:\\WINDOWS\\IEXPLORER.EXE", false},
+      {"C:\\WINDOWS\\explorer.exe.old", false},
+      {"C:\\WINDOWS\\explorer.exe\\", false},
+      {"C:\\WINDOWS\\", false},
+      {"", false},
+      {"explorer", false},
+      {" explorer.exe", false},
+      {"C:\\explorer.exe\\notepad.exe", false},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    EXPECT_EQ(cases[i].shell, IsShellProgramFile(cases[i].exeFile)) << "row " << i << ": " << cases[i].exeFile;
+  }
+}
+
+TEST_F(ShellRestart, WithoutTheShellFlagRequestsTheRestartAtOnce) {
+  struct Case {
+    DWORD flags;
+    BOOL answer;
+  } const cases[] = {{0, TRUE}, {0, FALSE}, {1, TRUE}, {2, TRUE}, {8, TRUE}, {0xFFFFFFFBu, TRUE}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    g_restart = RestartRecord();
+    g_restart.answer = cases[i].answer;
+    iat::Counter loads("KERNEL32.dll", "LoadLibraryA");
+    ASSERT_TRUE(loads.installed());
+    EXPECT_EQ(cases[i].answer, TerminateShellAndRestart(cases[i].flags)) << "row " << i;
+    EXPECT_EQ(0, loads.calls()) << "row " << i << ": no process list is read";
+    EXPECT_EQ(1, g_restart.calls) << "row " << i;
+    EXPECT_EQ(static_cast<UINT>(EWX_REBOOT), g_restart.flags) << "row " << i;
+    EXPECT_EQ(0u, g_restart.reason) << "row " << i;
+  }
+}
+
+TEST_F(ShellRestart, GivesUpWhenTheProcessListCannotBeRead) {
+  const std::string forms[] = {FakeToolhelp("no_snapshot"), FakeToolhelp("no_first"), FakeToolhelp("no_next"),
+                               suite_test::HelperProgram("no_such_library.dll")};
+  Child shell;
+  ASSERT_TRUE(StartAs(shell, "giveup_shell", "explorer.exe"));
+  for (size_t i = 0; i < sizeof forms / sizeof forms[0]; ++i) {
+    g_restart = RestartRecord();
+    EXPECT_EQ(0, TerminateShellAndRestartUsing(forms[i].c_str(), RESTART_KILL_SHELL)) << "row " << i;
+    EXPECT_EQ(0, g_restart.calls) << "row " << i << ": no restart";
+    EXPECT_EQ(nullptr, GetModuleHandleA(forms[i].c_str())) << "row " << i << ": library released";
+  }
+  EXPECT_TRUE(shell.Running());
+}
+
+TEST_F(ShellRestart, GivesUpWhenTheSnapshotFails) {
+  const std::string path = FakeToolhelp("full");
+  HMODULE fake = LoadLibraryA(path.c_str());
+  ASSERT_NE(nullptr, fake);
+  auto set = reinterpret_cast<void(WINAPI*)(const PROCESSENTRY32*, int, BOOL)>(
+      reinterpret_cast<void*>(GetProcAddress(fake, "FakeSetProcesses")));
+  ASSERT_NE(nullptr, set);
+  set(nullptr, 0, TRUE);
+  EXPECT_EQ(0, TerminateShellAndRestartUsing(path.c_str(), RESTART_KILL_SHELL));
+  EXPECT_EQ(0, g_restart.calls);
+  FreeLibrary(fake);
+  EXPECT_EQ(nullptr, GetModuleHandleA(path.c_str())) << "the operation's reference was released";
+}
+
+// A scripted process list: which entries are terminated, and that the walk
+// goes on past entries it cannot open.
+TEST_F(ShellRestart, WalksTheWholeListAndTerminatesEveryShell) {
+  struct Entry {
+    const char* exeFile;
+    bool shell;
+  } const entries[] = {
+      {"", false},
+      {"C:\\WINDOWS\\", false},
+      {"C:\\WINDOWS\\EXPLORER.EXE", true},
+      {"C:\\WINDOWS\\IEXPLORER.EXE", false},
+      {"explorer.exe", true},
+      {"C:\\WINDOWS\\explorer.exe.old", false},
+      {"C:\\WINDOWS\\Explorer.exe", true},
+  };
+  const size_t count = sizeof entries / sizeof entries[0];
+  Child children[count];
+  std::vector<PROCESSENTRY32> list;
+  for (size_t i = 0; i < count; ++i) {
+    ASSERT_TRUE(StartAs(children[i], "walk_" + std::to_string(i), "waiter.exe")) << "row " << i;
+    PROCESSENTRY32 entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.dwSize = sizeof entry;
+    entry.th32ProcessID = children[i].Id();
+    lstrcpynA(entry.szExeFile, entries[i].exeFile, sizeof entry.szExeFile);
+    list.push_back(entry);
+    if (i == 2) {
+      // A shell whose process is gone: opening it fails, the walk goes on.
+      PROCESSENTRY32 gone = entry;
+      gone.th32ProcessID = 0xFFFFFFF0u;
+      list.push_back(gone);
+    }
+    if (entries[i].shell) g_restart.mustHaveEnded.push_back(&children[i]);
+  }
+
+  const std::string path = FakeToolhelp("full");
+  HMODULE fake = LoadLibraryA(path.c_str());
+  ASSERT_NE(nullptr, fake);
+  auto set = reinterpret_cast<void(WINAPI*)(const PROCESSENTRY32*, int, BOOL)>(
+      reinterpret_cast<void*>(GetProcAddress(fake, "FakeSetProcesses")));
+  auto sawBadSize = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(fake, "FakeSawBadSize")));
+  ASSERT_TRUE(set && sawBadSize);
+  set(list.data(), static_cast<int>(list.size()), FALSE);
+
+  g_restart.answer = TRUE;
+  EXPECT_EQ(TRUE, TerminateShellAndRestartUsing(path.c_str(), RESTART_KILL_SHELL | 0x10));
+  EXPECT_EQ(1, g_restart.calls);
+  EXPECT_TRUE(g_restart.allEnded) << "every shell ended before the restart request";
+  EXPECT_FALSE(sawBadSize()) << "each fetch got a record sized 296";
+  for (size_t i = 0; i < count; ++i) {
+    if (entries[i].shell) {
+      EXPECT_EQ(1u, children[i].ExitCode()) << "row " << i;
+    } else {
+      EXPECT_TRUE(children[i].Running()) << "row " << i;
+    }
+  }
+  FreeLibrary(fake);
+}
+
+TEST_F(ShellRestart, AnEmptyProcessListStillRestarts) {
+  const std::string path = FakeToolhelp("full");
+  HMODULE fake = LoadLibraryA(path.c_str());
+  ASSERT_NE(nullptr, fake);
+  auto set = reinterpret_cast<void(WINAPI*)(const PROCESSENTRY32*, int, BOOL)>(
+      reinterpret_cast<void*>(GetProcAddress(fake, "FakeSetProcesses")));
+  ASSERT_NE(nullptr, set);
+  set(nullptr, 0, FALSE);
+  g_restart.answer = FALSE;  // the request's own result comes back
+  EXPECT_EQ(FALSE, TerminateShellAndRestartUsing(path.c_str(), RESTART_KILL_SHELL));
+  EXPECT_EQ(1, g_restart.calls);
+  FreeLibrary(fake);
+}
+
+// The real kernel's process list (bare file names under Wine).
+TEST_F(ShellRestart, TerminatesRealShellProcessesOnly) {
+  Child lower, upper, iexplorer, old;
+  ASSERT_TRUE(StartAs(lower, "real_lower", "explorer.exe"));
+  ASSERT_TRUE(StartAs(upper, "real_upper", "EXPLORER.EXE"));
+  ASSERT_TRUE(StartAs(iexplorer, "real_iexplorer", "IEXPLORER.EXE"));
+  ASSERT_TRUE(StartAs(old, "real_old", "explorer.exe.old"));
+  g_restart.mustHaveEnded = {&lower, &upper};
+
+  EXPECT_EQ(TRUE, TerminateShellAndRestart(RESTART_KILL_SHELL));
+  EXPECT_EQ(1, g_restart.calls);
+  EXPECT_TRUE(g_restart.allEnded);
+  EXPECT_EQ(1u, lower.ExitCode());
+  EXPECT_EQ(1u, upper.ExitCode());
+  EXPECT_TRUE(iexplorer.Running());
+  EXPECT_TRUE(old.Running());
+}
+
+}  // namespace
