@@ -1,0 +1,56 @@
+// Shows restarter.exe at work: as Windows 98 it meets two stand-in shells
+// (explorer.exe, EXPLORER.EXE), a look-alike (IEXPLORER.EXE) and a window
+// that hears the restart request; it prints what became of each.
+#include <cstdio>
+#include <string>
+
+#include "suite_test.h"
+
+using suite_test::Child;
+
+namespace {
+
+bool StartAs(Child& child, const std::string& tag, const std::string& fileName) {
+  const std::string path = suite_test::ScratchFolder("demo_" + tag) + "\\" + fileName;
+  return suite_test::CopyFileTo(suite_test::HelperProgram("fakeproc.exe"), path) && child.Start(path, "--life 60000");
+}
+
+void Report(const char* name, Child& child) {
+  if (child.Wait(5000)) {
+    std::printf("  %-16s ended, exit code %lu\n", name, static_cast<unsigned long>(child.ExitCode()));
+  } else {
+    std::printf("  %-16s still running\n", name);
+  }
+}
+
+}  // namespace
+
+int main() {
+  Child lower, upper, look;
+  if (!StartAs(lower, "lower", "explorer.exe") || !StartAs(upper, "upper", "EXPLORER.EXE") ||
+      !StartAs(look, "look", "IEXPLORER.EXE")) {
+    std::printf("could not start the stand-in processes\n");
+    return 1;
+  }
+  const std::string log = suite_test::ScratchFolder("demo_window") + "\\messages.log";
+  Child window;
+  window.Start(suite_test::HelperProgram("window_helper.exe"), "DemoWindow \"" + log + "\"");
+  suite_test::WaitUntil([&] { return suite_test::ReadWholeFile(log).find("READY") != std::string::npos; }, 30000);
+
+  const std::string program = suite_test::ScratchFolder("demo_restarter") + "\\restarter.exe";
+  suite_test::CopyFileTo(suite_test::WindowsPath(SUITE_RESTARTER_EXE), program);
+  suite_test::EmulateRelease("restarter.exe", "win98");
+  std::printf("restarter.exe as Windows 98, with stand-in shells running:\n");
+  const DWORD code = suite_test::RunProgram(program, "", 60000);
+  std::printf("  restarter.exe    exit code %lu\n", static_cast<unsigned long>(code));
+  Report("explorer.exe", lower);
+  Report("EXPLORER.EXE", upper);
+  look.Wait(1000);
+  Report("IEXPLORER.EXE", look);
+  suite_test::WaitUntil([&] { return suite_test::ReadWholeFile(log).find("ENDSESSION") != std::string::npos; }, 15000);
+  std::printf("messages the open window received:\n");
+  std::string text = suite_test::ReadWholeFile(log);
+  std::printf("%s", text.c_str());
+  suite_test::EmulateRelease("restarter.exe", "");
+  return 0;
+}
