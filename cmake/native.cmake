@@ -1,0 +1,20 @@
+# Native build of the platform-free code (no cross toolchain): everything,
+# GoogleTest included, is compiled under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the first finding ends the program.
+# SUITE_FUZZ=ON (clang only) also instruments the code for libFuzzer and
+# builds the fuzz targets.
+option(SUITE_SANITIZE "Build natively under ASan and UBSan" ON)
+option(SUITE_FUZZ "Build the libFuzzer targets (clang)" OFF)
+
+if(SUITE_SANITIZE)
+  set(suite_sanitizers address,undefined)
+  add_compile_options(-fsanitize=${suite_sanitizers} -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${suite_sanitizers} -fno-sanitize-recover=all)
+endif()
+if(SUITE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "SUITE_FUZZ needs clang (CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
