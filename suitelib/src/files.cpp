@@ -1,0 +1,194 @@
+// Suite folders and file operations: everything addressed relative to the
+// system directory, the Windows directory or the current directory.
+#include "suitelib/files.h"
+
+#include <windows.h>
+
+namespace {
+
+// The system, Windows or current directory; false when the platform gives
+// none or one that does not fit.
+bool SystemDirectory(char (&out)[MAX_PATH]) {
+  const UINT length = GetSystemDirectoryA(out, MAX_PATH);
+  return length != 0 && length < MAX_PATH;
+}
+
+bool WindowsDirectory(char (&out)[MAX_PATH]) {
+  const UINT length = GetWindowsDirectoryA(out, MAX_PATH);
+  return length != 0 && length < MAX_PATH;
+}
+
+bool CurrentDirectory(char (&out)[LONG_PATH_SIZE]) {
+  const DWORD length = GetCurrentDirectoryA(LONG_PATH_SIZE, out);
+  return length != 0 && length < LONG_PATH_SIZE;
+}
+
+bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// current directory + "\" + name.
+bool CurrentDirPath(char (&out)[LONG_PATH_SIZE], const char* name) {
+  char folder[LONG_PATH_SIZE];
+  return CurrentDirectory(folder) && JoinTexts(out, sizeof out, folder, "\\", name);
+}
+
+// system directory + folder + "\" + name (folder without trailing backslash).
+template <std::size_t N>
+bool SystemSubPath(char (&out)[N], const char* folder, const char* name) {
+  char system[MAX_PATH];
+  return SystemDirectory(system) && JoinTexts(out, N, system, folder, "\\", name);
+}
+
+// system directory + the code's text + name; false for a code naming no folder.
+bool CodedPath(char (&out)[SHORT_PATH_SIZE], PathCode code, const char* name) {
+  const char* text = PathCodeText(code);
+  char system[MAX_PATH];
+  return text && SystemDirectory(system) && JoinTexts(out, sizeof out, system, text, name);
+}
+
+// Deletes an existing file, clearing its read-only attribute first; 0 when
+// the path does not exist.
+int DeleteExisting(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+  return DeleteFileA(path) ? 1 : 0;
+}
+
+// Starts the program at path with no arguments. The path is quoted so that
+// a folder name with blanks never starts another program.
+int StartProgram(const char* path) {
+  char command[LONG_PATH_SIZE + 2];
+  if (!JoinTexts(command, sizeof command, "\"", path, "\"")) return 0;
+  return static_cast<int>(WinExec(command, SW_SHOWNORMAL));
+}
+
+// Copies source onto target, overwriting it even when it is read-only.
+int CopyOver(const char* source, const char* target) {
+  const DWORD attributes = GetFileAttributesA(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
+  return CopyFileA(source, target, FALSE) ? 1 : 0;
+}
+
+// Copy codes: 10 to 15.
+bool CopyCodeAccepted(PathCode code) { return code >= SystemDir && code <= TemberLibraryDir; }
+
+// The first existing of current directory + name and update folder + name.
+bool CurrentOrTemberPath(char (&out)[LONG_PATH_SIZE], const char* name) {
+  if (CurrentDirPath(out, name) && Exists(out)) return true;
+  return SystemSubPath(out, kTemberFolder, name) && Exists(out);
+}
+
+}  // namespace
+
+int HasVersionInfoInSystemDir(const char* name) {
+  char path[SHORT_PATH_SIZE];
+  char system[MAX_PATH];
+  if (!SystemDirectory(system) || !JoinTexts(path, sizeof path, system, "\\", name)) return 0;
+  DWORD handle = 0;
+  return GetFileVersionInfoSizeA(path, &handle) != 0 ? 1 : 0;
+}
+
+int HasVersionInfoInWindowsDir(const char* subPath, const char* name) {
+  char path[SHORT_PATH_SIZE];
+  char windows[MAX_PATH];
+  if (!WindowsDirectory(windows) || !JoinTexts(path, sizeof path, windows, subPath, name)) return 0;
+  DWORD handle = 0;
+  return GetFileVersionInfoSizeA(path, &handle) != 0 ? 1 : 0;
+}
+
+int ExistsInWindowsDir(const char* subPath, const char* name) {
+  char path[SHORT_PATH_SIZE];
+  char windows[MAX_PATH];
+  if (!WindowsDirectory(windows) || !JoinTexts(path, sizeof path, windows, subPath, name)) return 0;
+  return Exists(path) ? 1 : 0;
+}
+
+int ExistsInFolder(const char* folder, const char* name) {
+  char path[SHORT_PATH_SIZE];
+  if (!JoinTexts(path, sizeof path, folder, "\\", name)) return 0;
+  return Exists(path) ? 1 : 0;
+}
+
+int FindInCurrentDir(const char* name) {
+  char path[LONG_PATH_SIZE];
+  return CurrentDirPath(path, name) && Exists(path) ? 1 : 0;
+}
+
+int FindInTemberLibrary(const char* name) {
+  char path[LONG_PATH_SIZE];
+  return SystemSubPath(path, kTemberLibraryFolder, name) && Exists(path) ? 1 : 0;
+}
+
+int FindInCurrentOrTember(const char* name) {
+  char path[LONG_PATH_SIZE];
+  return CurrentOrTemberPath(path, name) ? 1 : 0;
+}
+
+int StartFromCurrentOrTember(const char* name) {
+  char path[LONG_PATH_SIZE];
+  return CurrentOrTemberPath(path, name) ? StartProgram(path) : 0;
+}
+
+int DeleteFromCurrentOrTember(const char* name) {
+  char path[LONG_PATH_SIZE];
+  return CurrentOrTemberPath(path, name) ? DeleteExisting(path) : 0;
+}
+
+int DeleteFromTember(const char* name) {
+  char path[LONG_PATH_SIZE];
+  return SystemSubPath(path, kTemberFolder, name) ? DeleteExisting(path) : 0;
+}
+
+int DeleteFromTemberLibrary(const char* name) {
+  char path[LONG_PATH_SIZE];
+  return SystemSubPath(path, kTemberLibraryFolder, name) ? DeleteExisting(path) : 0;
+}
+
+int CopyCurrentToFolder(PathCode code, const char* source, const char* target) {
+  if (!CopyCodeAccepted(code)) return 0;
+  char from[SHORT_PATH_SIZE];
+  char to[SHORT_PATH_SIZE];
+  char folder[LONG_PATH_SIZE];
+  if (!CurrentDirectory(folder) || !JoinTexts(from, sizeof from, folder, "\\", source)) return 0;
+  if (!CodedPath(to, code, target)) return 0;
+  return CopyOver(from, to);
+}
+
+int CopyLibraryToFolder(PathCode code, const char* source, const char* target) {
+  if (!CopyCodeAccepted(code)) return 0;
+  char from[SHORT_PATH_SIZE];
+  char to[SHORT_PATH_SIZE];
+  if (!SystemSubPath(from, kTemberLibraryFolder, source) || !CodedPath(to, code, target)) return 0;
+  return CopyOver(from, to);
+}
+
+int CopyWithinTember(const char* source, const char* target) {
+  char from[SHORT_PATH_SIZE];
+  char to[SHORT_PATH_SIZE];
+  if (!SystemSubPath(from, kTemberFolder, source) || !SystemSubPath(to, kTemberFolder, target)) return 0;
+  return CopyOver(from, to);
+}
+
+int CreateTemberFolders() {
+  char system[MAX_PATH];
+  char suite[SHORT_PATH_SIZE];
+  char tember[SHORT_PATH_SIZE];
+  char library[SHORT_PATH_SIZE];
+  // All three paths are composed before the first folder is made, so a
+  // system directory too long for them changes nothing.
+  if (!SystemDirectory(system) || !JoinTexts(suite, sizeof suite, system, kSuiteFolder) ||
+      !JoinTexts(tember, sizeof tember, system, kTemberFolder) ||
+      !JoinTexts(library, sizeof library, system, kTemberLibraryFolder))
+    return 0;
+  CreateDirectoryA(suite, nullptr);
+  CreateDirectoryA(tember, nullptr);
+  return CreateDirectoryA(library, nullptr) ? 1 : 0;
+}
+
+int StartInFolder(PathCode code, const char* name) {
+  if (code < SystemDir || code > TemberDir) return 0;
+  char path[SHORT_PATH_SIZE];
+  if (!CodedPath(path, code, name)) return 0;
+  return StartProgram(path);
+}

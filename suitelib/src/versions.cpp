@@ -1,0 +1,131 @@
+// File version queries: read a file's version resource and give its version
+// string or the text of its fixed version numbers.
+#include "suitelib/versions.h"
+
+#include <windows.h>
+
+#include "suitelib/module.h"
+#include "suitelib/version_text.h"
+
+namespace {
+
+enum class Directory { System, Windows, Current };
+
+// What one query looks up: the string values in order (null entries are
+// skipped) and whether the fixed numbers are the product's.
+struct Lookup {
+  const char* first;
+  const char* second;
+  bool product;
+};
+
+const Lookup kFileVersion = {"\\StringFileInfo\\040904B0\\FileVersion", "\\StringFileInfo\\040904e4\\FileVersion",
+                             false};
+const Lookup kFileVersionOneBlock = {"\\StringFileInfo\\040904B0\\FileVersion", nullptr, false};
+const Lookup kCurrentDirFileVersion = {"\\StringFileInfo\\040904B0\\FileVersion",
+                                       "\\StringFileInfo\\040904E4\\FileVersion", false};
+const Lookup kProductVersion = {"\\StringFileInfo\\040904B0\\ProductVersion",
+                                "\\StringFileInfo\\040904e4\\ProductVersion", true};
+
+void LoadFailureText(char* text, int size) {
+  // A size of 0 would make LoadString hand out a pointer instead of a copy.
+  if (size > 0) LoadStringA(ModuleInstance, IDS_VERSION_UNKNOWN, text, size);
+}
+
+// Copies the string value at subBlock into text; 1 copied, 0 not there,
+// -1 there but too long for the buffer.
+int CopyStringValue(void* data, const char* subBlock, char* text, int size) {
+  char* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(data, subBlock, reinterpret_cast<void**>(&value), &length) || !value) return 0;
+  return CopyTextBounded(text, static_cast<std::size_t>(size), value, length) ? 1 : -1;
+}
+
+// Steps common to every query, on a composed full path.
+int QueryVersion(const char* path, const Lookup& lookup, char* text, int size) {
+  DWORD handle = 0;
+  const DWORD infoSize = GetFileVersionInfoSizeA(path, &handle);
+  if (infoSize == 0) {
+    LoadFailureText(text, size);
+    return 0;
+  }
+  HGLOBAL block = GlobalAlloc(GHND, infoSize);
+  if (!block) return 0;
+  void* data = GlobalLock(block);
+  if (!data) {
+    GlobalFree(block);
+    return 0;
+  }
+
+  int result = 0;
+  if (!GetFileVersionInfoA(path, 0, infoSize, data)) {
+    LoadFailureText(text, size);
+  } else {
+    // The first value found decides; a text too long for the buffer fails
+    // rather than being cut or overrunning it.
+    int found = size > 0 ? CopyStringValue(data, lookup.first, text, size) : -1;
+    if (found == 0 && lookup.second) found = CopyStringValue(data, lookup.second, text, size);
+    if (found == 0) {
+      VS_FIXEDFILEINFO* fixed = nullptr;
+      UINT length = 0;
+      if (VerQueryValueA(data, "\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
+          length >= sizeof(VS_FIXEDFILEINFO)) {
+        const DWORD ms = lookup.product ? fixed->dwProductVersionMS : fixed->dwFileVersionMS;
+        const DWORD ls = lookup.product ? fixed->dwProductVersionLS : fixed->dwFileVersionLS;
+        found = FormatFixedVersion(text, static_cast<std::size_t>(size), ms, ls) ? 1 : -1;
+      }
+    }
+    if (found == 1) {
+      result = 1;
+    } else {
+      LoadFailureText(text, size);
+    }
+  }
+  GlobalUnlock(block);
+  GlobalFree(block);
+  return result;
+}
+
+// Composes directory + separator + name and queries it; 0 with the buffer
+// unchanged when the directory is missing or the path would not fit.
+int QueryIn(Directory directory, const char* separator, const char* name, const Lookup& lookup, char* text,
+            int size) {
+  char folder[LONG_PATH_SIZE];
+  DWORD length = 0;
+  switch (directory) {
+    case Directory::System: length = GetSystemDirectoryA(folder, MAX_PATH); break;
+    case Directory::Windows: length = GetWindowsDirectoryA(folder, MAX_PATH); break;
+    case Directory::Current: length = GetCurrentDirectoryA(sizeof folder, folder); break;
+  }
+  if (length == 0 || length >= MAX_PATH) return 0;
+  char path[SHORT_PATH_SIZE];
+  if (!JoinTexts(path, sizeof path, folder, separator, name)) return 0;
+  return QueryVersion(path, lookup, text, size);
+}
+
+}  // namespace
+
+int GetSystemFileVersionOneBlock(const char* name, char* text, int size) {
+  return QueryIn(Directory::System, "", name, kFileVersionOneBlock, text, size);
+}
+
+int GetSystemFileVersion(const char* name, char* text, int size) {
+  return QueryIn(Directory::System, "", name, kFileVersion, text, size);
+}
+
+int GetSystemProductVersion(const char* name, char* text, int size) {
+  return QueryIn(Directory::System, "", name, kProductVersion, text, size);
+}
+
+int GetWindowsFileVersion(const char* name, char* text, int size) {
+  return QueryIn(Directory::Windows, "", name, kFileVersion, text, size);
+}
+
+int GetCurrentDirFileVersion(const char* name, char* text, int size) {
+  return QueryIn(Directory::Current, "\\", name, kCurrentDirFileVersion, text, size);
+}
+
+int GetCodedFileVersion(PathCode code, const char* name, char* text, int size) {
+  if (code < SystemDir || code > TemberDir) return 0;
+  return QueryIn(Directory::System, PathCodeText(code), name, kFileVersion, text, size);
+}

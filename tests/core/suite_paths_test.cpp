@@ -1,0 +1,61 @@
+// Path codes and the bounded composition of paths.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "suitelib/suite_paths.h"
+
+namespace {
+
+TEST(PathCodes, NameTheSuiteFoldersOnly) {
+  const struct {
+    unsigned code;
+    const char* text;
+  } cases[] = {
+      {10, "\\"},
+      {11, "\\Palvex\\"},
+      {12, "\\Drivers\\"},
+      {13, "\\Palvex\\VGABIOS\\"},
+      {14, "\\Palvex\\Tember\\"},
+      {15, "\\Palvex\\Tember\\Library\\"},
+      {0, nullptr},
+      {9, nullptr},
+      {16, nullptr},
+      {255, nullptr},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const char* text = PathCodeText(PathCode(cases[i].code));
+    if (cases[i].text) {
+      EXPECT_STREQ(cases[i].text, text) << "row " << i;
+    } else {
+      EXPECT_EQ(nullptr, text) << "row " << i;
+    }
+  }
+}
+
+TEST(JoinTexts, FillsExactlyOrRefuses) {
+  const struct {
+    size_t size;
+    bool fits;
+  } cases[] = {{0, false}, {1, false}, {9, false}, {10, true}, {11, true}};
+  // "C:\win" + "\" + "ab" = 9 characters: needs 10 with the NUL.
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    char buffer[16];
+    std::memset(buffer, 0xbd, sizeof buffer);
+    EXPECT_EQ(cases[i].fits, JoinTexts(buffer, cases[i].size, "C:\\win", "\\", "ab")) << "row " << i;
+    if (cases[i].fits) {
+      EXPECT_STREQ("C:\\win\\ab", buffer) << "row " << i;
+    } else if (cases[i].size > 0) {
+      EXPECT_EQ('\0', buffer[0]) << "row " << i;
+    }
+    for (size_t b = cases[i].size; b < sizeof buffer; ++b) ASSERT_EQ(char(0xbd), buffer[b]) << "row " << i;
+  }
+  char buffer[8];
+  EXPECT_TRUE(JoinTexts(buffer, sizeof buffer, "", "", "", ""));
+  EXPECT_STREQ("", buffer);
+  EXPECT_TRUE(JoinTexts(buffer, sizeof buffer, "a", "b", "c", "d"));
+  EXPECT_STREQ("abcd", buffer);
+}
+
+}  // namespace

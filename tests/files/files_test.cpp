@@ -1,0 +1,355 @@
+// The suite's file operations on real folders: the system directory's
+// suite folders of this test's own prefix and a scratch current directory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "iat_hook.h"
+#include "suite_test.h"
+#include "suitelib/files.h"
+
+namespace {
+
+std::string SystemDirectory() {
+  char buffer[MAX_PATH];
+  GetSystemDirectoryA(buffer, MAX_PATH);
+  return buffer;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// Counts the library's file-system calls through the test program's import
+// table, so a test can show that an operation touched nothing.
+int g_touches = 0;  // every counted call
+int g_changes = 0;  // calls that change something
+decltype(&GetFileAttributesA) g_getAttributes;
+decltype(&SetFileAttributesA) g_setAttributes;
+decltype(&DeleteFileA) g_deleteFile;
+decltype(&CopyFileA) g_copyFile;
+decltype(&CreateDirectoryA) g_createDirectory;
+decltype(&WinExec) g_winExec;
+decltype(&GetFileVersionInfoSizeA) g_versionSize;
+
+DWORD WINAPI CountGetFileAttributes(LPCSTR p) { return ++g_touches, g_getAttributes(p); }
+BOOL WINAPI CountSetFileAttributes(LPCSTR p, DWORD a) { return ++g_touches, ++g_changes, g_setAttributes(p, a); }
+BOOL WINAPI CountDeleteFile(LPCSTR p) { return ++g_touches, ++g_changes, g_deleteFile(p); }
+BOOL WINAPI CountCopyFile(LPCSTR s, LPCSTR t, BOOL f) { return ++g_touches, ++g_changes, g_copyFile(s, t, f); }
+BOOL WINAPI CountCreateDirectory(LPCSTR p, LPSECURITY_ATTRIBUTES s) { return ++g_touches, ++g_changes, g_createDirectory(p, s); }
+UINT WINAPI CountWinExec(LPCSTR c, UINT s) { return ++g_touches, ++g_changes, g_winExec(c, s); }
+DWORD WINAPI CountVersionSize(LPCSTR p, LPDWORD h) { return ++g_touches, g_versionSize(p, h); }
+
+class FileCallCounter {
+ public:
+  FileCallCounter()
+      : get_("KERNEL32.dll", "GetFileAttributesA", reinterpret_cast<void*>(&CountGetFileAttributes)),
+        set_("KERNEL32.dll", "SetFileAttributesA", reinterpret_cast<void*>(&CountSetFileAttributes)),
+        delete_("KERNEL32.dll", "DeleteFileA", reinterpret_cast<void*>(&CountDeleteFile)),
+        copy_("KERNEL32.dll", "CopyFileA", reinterpret_cast<void*>(&CountCopyFile)),
+        create_("KERNEL32.dll", "CreateDirectoryA", reinterpret_cast<void*>(&CountCreateDirectory)),
+        exec_("KERNEL32.dll", "WinExec", reinterpret_cast<void*>(&CountWinExec)),
+        version_("VERSION.dll", "GetFileVersionInfoSizeA", reinterpret_cast<void*>(&CountVersionSize)) {
+    g_getAttributes = reinterpret_cast<decltype(g_getAttributes)>(get_.original());
+    g_setAttributes = reinterpret_cast<decltype(g_setAttributes)>(set_.original());
+    g_deleteFile = reinterpret_cast<decltype(g_deleteFile)>(delete_.original());
+    g_copyFile = reinterpret_cast<decltype(g_copyFile)>(copy_.original());
+    g_createDirectory = reinterpret_cast<decltype(g_createDirectory)>(create_.original());
+    g_winExec = reinterpret_cast<decltype(g_winExec)>(exec_.original());
+    g_versionSize = reinterpret_cast<decltype(g_versionSize)>(version_.original());
+    g_touches = g_changes = 0;
+  }
+  bool installed() const {
+    return get_.installed() && set_.installed() && delete_.installed() && copy_.installed() &&
+           create_.installed() && exec_.installed() && version_.installed();
+  }
+  int touches() const { return g_touches; }
+  int changes() const { return g_changes; }
+  void clear() { g_touches = g_changes = 0; }
+
+ private:
+  iat::Replacement get_, set_, delete_, copy_, create_, exec_, version_;
+};
+
+// Each test works on names of its own in the shared suite folders and in a
+// scratch current directory.
+class SuiteFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    tag_ = std::string("lf_") + info->name();
+    system_ = SystemDirectory();
+    suite_ = system_ + "\\Palvex";
+    tember_ = suite_ + "\\Tember";
+    library_ = tember_ + "\\Library";
+    for (const std::string& folder : {suite_, tember_, library_}) CreateDirectoryA(folder.c_str(), nullptr);
+    current_ = suite_test::ScratchFolder(tag_);
+    GetCurrentDirectoryA(MAX_PATH, savedCurrent_);
+    ASSERT_TRUE(SetCurrentDirectoryA(current_.c_str()));
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(savedCurrent_);
+    for (const std::string& path : made_) {
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(path.c_str());
+      DeleteFileA((path + ".ran").c_str());
+      RemoveDirectoryA(path.c_str());
+    }
+  }
+
+  // A name of this test's own.
+  std::string Name(const char* suffix) const { return tag_ + "_" + suffix; }
+
+  // Writes a file (remembered for clean-up); read-only when asked.
+  void Make(const std::string& path, const std::string& content, bool readOnly = false) {
+    made_.push_back(path);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(suite_test::WriteWholeFile(path, content)) << path;
+    if (readOnly) {
+      ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)) << path;
+    }
+  }
+  // Copies the start marker program to path.
+  void PlaceMarker(const std::string& path) {
+    made_.push_back(path);
+    ASSERT_TRUE(suite_test::CopyFileTo(suite_test::HelperProgram("start_marker.exe"), path)) << path;
+  }
+  void Forget(const std::string& path) { made_.push_back(path); }
+
+  std::string tag_, system_, suite_, tember_, library_, current_;
+  char savedCurrent_[MAX_PATH] = {};
+  std::vector<std::string> made_;
+};
+
+bool Ran(const std::string& program) {
+  return suite_test::WaitUntil([&] { return !suite_test::ReadWholeFile(program + ".ran").empty(); }, 15000);
+}
+
+TEST_F(SuiteFiles, CurrentDirectoryComesBeforeTheUpdateFolder) {
+  const std::string name = Name("both.exe");
+  PlaceMarker(current_ + "\\" + name);
+  PlaceMarker(tember_ + "\\" + name);
+
+  EXPECT_EQ(1, FindInCurrentOrTember(name.c_str()));
+  EXPECT_GT(StartFromCurrentOrTember(name.c_str()), 31);
+  EXPECT_TRUE(Ran(current_ + "\\" + name));
+  EXPECT_FALSE(Exists(tember_ + "\\" + name + ".ran"));
+
+  EXPECT_NE(0, DeleteFromCurrentOrTember(name.c_str()));
+  EXPECT_FALSE(Exists(current_ + "\\" + name));
+  EXPECT_TRUE(Exists(tember_ + "\\" + name));
+
+  // Only the update-folder copy is left: it is found, started and deleted.
+  EXPECT_EQ(1, FindInCurrentOrTember(name.c_str()));
+  EXPECT_GT(StartFromCurrentOrTember(name.c_str()), 31);
+  EXPECT_TRUE(Ran(tember_ + "\\" + name));
+  EXPECT_NE(0, DeleteFromCurrentOrTember(name.c_str()));
+  EXPECT_FALSE(Exists(tember_ + "\\" + name));
+  EXPECT_EQ(0, FindInCurrentOrTember(name.c_str()));
+}
+
+TEST_F(SuiteFiles, ReadOnlyFilesAreDeleted) {
+  struct Row {
+    std::string folder;
+    int (*remove)(const char*);
+  };
+  const Row rows[] = {
+      {tember_, DeleteFromTember},
+      {library_, DeleteFromTemberLibrary},
+      {current_, DeleteFromCurrentOrTember},
+      {tember_, DeleteFromCurrentOrTember},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    const std::string name = Name(("ro" + std::to_string(i)).c_str());
+    const std::string path = rows[i].folder + "\\" + name;
+    Make(path, "data", true);
+    EXPECT_NE(0, rows[i].remove(name.c_str())) << "row " << i;
+    EXPECT_FALSE(Exists(path)) << "row " << i;
+  }
+}
+
+TEST_F(SuiteFiles, NamesFoundNowhereChangeNothing) {
+  // A read-only file of the same name elsewhere keeps its attribute.
+  const std::string name = Name("nowhere");
+  Make(suite_ + "\\" + name, "other", true);
+  FileCallCounter counter;
+  ASSERT_TRUE(counter.installed());
+  EXPECT_EQ(0, DeleteFromCurrentOrTember(name.c_str()));
+  EXPECT_EQ(0, DeleteFromTember(name.c_str()));
+  EXPECT_EQ(0, DeleteFromTemberLibrary(name.c_str()));
+  EXPECT_EQ(0, StartFromCurrentOrTember(name.c_str()));
+  EXPECT_EQ(0, FindInCurrentOrTember(name.c_str()));
+  EXPECT_EQ(0, FindInCurrentDir(name.c_str()));
+  EXPECT_EQ(0, FindInTemberLibrary(name.c_str()));
+  EXPECT_EQ(0, ExistsInFolder(current_.c_str(), name.c_str()));
+  EXPECT_EQ(0, counter.changes());
+  EXPECT_TRUE(IsReadOnly(suite_ + "\\" + name));
+}
+
+TEST_F(SuiteFiles, CopiesOverwriteReadOnlyTargets) {
+  const std::string source = Name("src");
+  const std::string target = Name("dst");
+  Make(current_ + "\\" + source, "from current");
+  Make(library_ + "\\" + source, "from library");
+  Make(tember_ + "\\" + source, "from tember");
+  Make(suite_ + "\\" + target, "old", true);
+
+  EXPECT_NE(0, CopyCurrentToFolder(SuiteDir, source.c_str(), target.c_str()));
+  EXPECT_EQ("from current", suite_test::ReadWholeFile(suite_ + "\\" + target));
+
+  // Code 15 is a copy target: the update library folder.
+  Make(library_ + "\\" + target, "old", true);
+  EXPECT_NE(0, CopyCurrentToFolder(TemberLibraryDir, source.c_str(), target.c_str()));
+  EXPECT_EQ("from current", suite_test::ReadWholeFile(library_ + "\\" + target));
+  const std::string target2 = Name("dst2");
+  Forget(library_ + "\\" + target2);
+  EXPECT_NE(0, CopyLibraryToFolder(TemberLibraryDir, source.c_str(), target2.c_str()));
+  EXPECT_EQ("from library", suite_test::ReadWholeFile(library_ + "\\" + target2));
+
+  Make(tember_ + "\\" + target, "old", true);
+  EXPECT_NE(0, CopyLibraryToFolder(TemberDir, source.c_str(), target.c_str()));
+  EXPECT_EQ("from library", suite_test::ReadWholeFile(tember_ + "\\" + target));
+  Make(tember_ + "\\" + target2, "old", true);
+  EXPECT_NE(0, CopyWithinTember(source.c_str(), target2.c_str()));
+  EXPECT_EQ("from tember", suite_test::ReadWholeFile(tember_ + "\\" + target2));
+
+  // Code 10: the system directory itself.
+  Forget(system_ + "\\" + target);
+  EXPECT_NE(0, CopyCurrentToFolder(SystemDir, source.c_str(), target.c_str()));
+  EXPECT_EQ("from current", suite_test::ReadWholeFile(system_ + "\\" + target));
+
+  // A missing source fails and leaves the target as it was.
+  EXPECT_EQ(0, CopyWithinTember(Name("absent").c_str(), target2.c_str()));
+  EXPECT_EQ("from tember", suite_test::ReadWholeFile(tember_ + "\\" + target2));
+}
+
+TEST_F(SuiteFiles, CodesOutsideTheirRangeTouchNothing) {
+  const std::string name = Name("coded.exe");
+  Make(current_ + "\\" + name, "x");
+  Make(library_ + "\\" + name, "x");
+  PlaceMarker(library_ + "\\" + name + "x");
+  FileCallCounter counter;
+  ASSERT_TRUE(counter.installed());
+  for (PathCode code : {PathCode(0), PathCode(9), PathCode(16), PathCode(255)}) {
+    EXPECT_EQ(0, CopyCurrentToFolder(code, name.c_str(), name.c_str())) << int(code);
+    EXPECT_EQ(0, CopyLibraryToFolder(code, name.c_str(), name.c_str())) << int(code);
+    EXPECT_EQ(0, StartInFolder(code, name.c_str())) << int(code);
+  }
+  // The start accepts 10 to 14 only: the update library folder is refused.
+  EXPECT_EQ(0, StartInFolder(TemberLibraryDir, (name + "x").c_str()));
+  EXPECT_EQ(0, counter.touches());
+  Sleep(500);
+  EXPECT_FALSE(Exists(library_ + "\\" + name + "x.ran"));
+}
+
+TEST_F(SuiteFiles, StartsProgramsByTheirWholePath) {
+  // Code 10 starts the program directly in the system directory.
+  const std::string direct = Name("direct.exe");
+  PlaceMarker(system_ + "\\" + direct);
+  EXPECT_GT(StartInFolder(SystemDir, direct.c_str()), 31);
+  EXPECT_TRUE(Ran(system_ + "\\" + direct));
+  EXPECT_EQ("\"" + system_ + "\\" + direct + "\"", suite_test::ReadWholeFile(system_ + "\\" + direct + ".ran"));
+
+  // Folder names with blanks: a program planted at the first blank is never
+  // started, the named one is.
+  const std::string sub = Name("my prog");
+  CreateDirectoryA((suite_ + "\\" + sub).c_str(), nullptr);
+  const std::string planted = suite_ + "\\" + Name("my.exe");
+  PlaceMarker(planted);
+  PlaceMarker(suite_ + "\\" + sub + "\\run.exe");
+  Forget(suite_ + "\\" + sub);
+  EXPECT_GT(StartInFolder(SuiteDir, (sub + "\\run.exe").c_str()), 31);
+  EXPECT_TRUE(Ran(suite_ + "\\" + sub + "\\run.exe"));
+
+  const std::string blankCurrent = current_ + "\\cur dir";
+  ASSERT_TRUE(CreateDirectoryA(blankCurrent.c_str(), nullptr));
+  PlaceMarker(current_ + "\\cur.exe");
+  PlaceMarker(blankCurrent + "\\run.exe");
+  ASSERT_TRUE(SetCurrentDirectoryA(blankCurrent.c_str()));
+  EXPECT_GT(StartFromCurrentOrTember("run.exe"), 31);
+  EXPECT_TRUE(Ran(blankCurrent + "\\run.exe"));
+
+  Sleep(500);
+  EXPECT_FALSE(Exists(planted + ".ran"));
+  EXPECT_FALSE(Exists(current_ + "\\cur.exe.ran"));
+
+  // A program that is not there: the start request's own error value.
+  const int missing = StartInFolder(SuiteDir, Name("absent.exe").c_str());
+  EXPECT_GE(missing, 0);
+  EXPECT_LE(missing, 31);
+}
+
+TEST_F(SuiteFiles, ProbesSeeFilesAndFolders) {
+  const std::string folder = Name("folder");
+  ASSERT_TRUE(CreateDirectoryA((current_ + "\\" + folder).c_str(), nullptr));
+  EXPECT_EQ(1, FindInCurrentDir(folder.c_str()));
+  EXPECT_EQ(1, ExistsInFolder(current_.c_str(), folder.c_str()));
+  EXPECT_EQ(1, ExistsInFolder(system_.c_str(), "Palvex"));
+
+  const std::string plain = Name("plain.dll");
+  Make(system_ + "\\" + plain, "no version resource");
+  EXPECT_EQ(0, HasVersionInfoInSystemDir(plain.c_str()));
+  EXPECT_EQ(1, HasVersionInfoInSystemDir("kernel32.dll"));
+  EXPECT_EQ(1, HasVersionInfoInWindowsDir("\\system32\\", "kernel32.dll"));
+  EXPECT_EQ(0, HasVersionInfoInWindowsDir("\\system32\\", plain.c_str()));
+  EXPECT_EQ(1, ExistsInWindowsDir("\\system32\\", plain.c_str()));
+  EXPECT_EQ(0, ExistsInWindowsDir("\\", plain.c_str()));
+
+  Make(library_ + "\\" + plain, "x");
+  EXPECT_EQ(1, FindInTemberLibrary(plain.c_str()));
+}
+
+// One operation on one name, and the length at which its path stops fitting.
+struct TooLongCase {
+  const char* what;
+  int (*operation)(const std::string& name);
+  size_t folderLength;  // characters before the name
+  size_t bufferSize;
+};
+
+TEST_F(SuiteFiles, PathsThatWouldNotFitTouchNothing) {
+  const size_t system = system_.size();
+  const size_t current = current_.size() + 1;
+  const size_t tember = system + std::string("\\Palvex\\Tember\\").size();
+  const size_t library = system + std::string("\\Palvex\\Tember\\Library\\").size();
+  const size_t suite = system + std::string("\\Palvex\\").size();
+  const TooLongCase cases[] = {
+      {"FindInCurrentDir", [](const std::string& n) { return FindInCurrentDir(n.c_str()); }, current, 1024},
+      {"FindInTemberLibrary", [](const std::string& n) { return FindInTemberLibrary(n.c_str()); }, library, 1024},
+      {"DeleteFromTember", [](const std::string& n) { return DeleteFromTember(n.c_str()); }, tember, 1024},
+      {"DeleteFromTemberLibrary", [](const std::string& n) { return DeleteFromTemberLibrary(n.c_str()); }, library,
+       1024},
+      {"StartFromCurrentOrTember", [](const std::string& n) { return StartFromCurrentOrTember(n.c_str()); }, tember,
+       1024},
+      {"HasVersionInfoInSystemDir", [](const std::string& n) { return HasVersionInfoInSystemDir(n.c_str()); },
+       system + 1, 260},
+      {"ExistsInWindowsDir", [](const std::string& n) { return ExistsInWindowsDir("\\", n.c_str()); }, 0, 260},
+      {"StartInFolder", [](const std::string& n) { return StartInFolder(SuiteDir, n.c_str()); }, suite, 260},
+      {"CopyWithinTember", [](const std::string& n) { return CopyWithinTember("x", n.c_str()); }, tember, 260},
+      {"CopyCurrentToFolder", [](const std::string& n) { return CopyCurrentToFolder(SuiteDir, "x", n.c_str()); },
+       suite, 260},
+  };
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  FileCallCounter counter;
+  ASSERT_TRUE(counter.installed());
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const TooLongCase& c = cases[i];
+    const size_t folder = c.folderLength ? c.folderLength : std::string(windows).size() + 1;
+    // folder + name + NUL is one character too many, then exactly enough.
+    const std::string tooLong(c.bufferSize - folder, 'q');
+    counter.clear();
+    EXPECT_EQ(0, c.operation(tooLong)) << c.what;
+    EXPECT_EQ(0, counter.touches()) << c.what;
+    const std::string fits(c.bufferSize - folder - 1, 'q');
+    counter.clear();
+    c.operation(fits);
+    EXPECT_GT(counter.touches(), 0) << c.what << ": the path that fits is used";
+  }
+}
+
+}  // namespace

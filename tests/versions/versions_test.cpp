@@ -1,0 +1,212 @@
+// The file version queries on small programs whose version resources were
+// built for these tests: block order, the fixed-number text, the failure
+// text from string resource 2504 and buffers that are never overrun.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "suite_test.h"
+#include "suitelib/module.h"
+#include "suitelib/versions.h"
+
+namespace {
+
+const char kFailureText[] = "Version unknown";  // versions_test.rc
+
+enum Fixture { B0, E4, BOTH, FIXED, NONE, LONGTEXT, MISSING };
+
+std::string FixturePath(Fixture f) {
+  switch (f) {
+    case B0: return SUITE_FIXTURE_BLOCK_B0;
+    case E4: return SUITE_FIXTURE_BLOCK_E4;
+    case BOTH: return SUITE_FIXTURE_BLOCK_BOTH;
+    case FIXED: return SUITE_FIXTURE_FIXED_ONLY;
+    case NONE: return SUITE_FIXTURE_NONE;
+    case LONGTEXT: return SUITE_FIXTURE_LONG_TEXT;
+    default: return std::string();
+  }
+}
+
+std::string SystemDirectory() {
+  char buffer[MAX_PATH];
+  GetSystemDirectoryA(buffer, MAX_PATH);
+  return buffer;
+}
+
+std::string WindowsDirectory() {
+  char buffer[MAX_PATH];
+  GetWindowsDirectoryA(buffer, MAX_PATH);
+  return buffer;
+}
+
+class VersionQueries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ModuleInstance = GetModuleHandleA(nullptr);
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    tag_ = std::string("lv_") + info->name();
+    CreateDirectoryA((SystemDirectory() + "\\Palvex").c_str(), nullptr);
+    CreateDirectoryA((SystemDirectory() + "\\Palvex\\Tember").c_str(), nullptr);
+    CreateDirectoryA((SystemDirectory() + "\\Palvex\\Tember\\Library").c_str(), nullptr);
+    current_ = suite_test::ScratchFolder(tag_);
+    GetCurrentDirectoryA(MAX_PATH, savedCurrent_);
+    SetCurrentDirectoryA(current_.c_str());
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(savedCurrent_);
+    for (const std::string& path : placed_) DeleteFileA(path.c_str());
+  }
+
+  // Copies a fixture into folder under a name of this test's own; gives the
+  // bare file name. A missing fixture places nothing.
+  std::string Place(Fixture f, const std::string& folder) {
+    const std::string name = tag_ + "_" + std::to_string(int(f)) + ".exe";
+    if (f != MISSING) {
+      const std::string path = folder + "\\" + name;
+      EXPECT_TRUE(suite_test::CopyFileTo(suite_test::WindowsPath(FixturePath(f)), path)) << path;
+      placed_.push_back(path);
+    }
+    return name;
+  }
+
+  std::string tag_;
+  std::string current_;
+  char savedCurrent_[MAX_PATH] = {};
+  std::vector<std::string> placed_;
+};
+
+using Query = int (*)(const char*, char*, int);
+
+int CodedTember(const char* name, char* text, int size) { return GetCodedFileVersion(TemberDir, name, text, size); }
+int CodedSystem(const char* name, char* text, int size) { return GetCodedFileVersion(SystemDir, name, text, size); }
+
+enum Where { IN_SYSTEM, IN_WINDOWS, IN_CURRENT, IN_TEMBER };
+
+struct VersionCase {
+  Fixture fixture;
+  Where where;
+  Query query;
+  bool leadingBackslash;  // the name passed begins with "\"
+  int result;
+  const char* text;
+};
+
+TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
+  const VersionCase cases[] = {
+      // Block 040904B0 only; its text with "%" comes back unchanged.
+      {B0, IN_SYSTEM, GetSystemFileVersion, true, 1, "5.13.01.2003-1.00 %s%d"},
+      {B0, IN_SYSTEM, GetSystemFileVersionOneBlock, true, 1, "5.13.01.2003-1.00 %s%d"},
+      {B0, IN_SYSTEM, GetSystemProductVersion, true, 1, "B0 product 1.00"},
+      // Block 040904e4 only: the one-block query skips it for the fixed numbers.
+      {E4, IN_SYSTEM, GetSystemFileVersion, true, 1, "E4 file 3.00"},
+      {E4, IN_SYSTEM, GetSystemFileVersionOneBlock, true, 1, "5.13.01.2003"},
+      {E4, IN_SYSTEM, GetSystemProductVersion, true, 1, "E4 product 3.00"},
+      {E4, IN_WINDOWS, GetWindowsFileVersion, true, 1, "E4 file 3.00"},
+      {E4, IN_CURRENT, GetCurrentDirFileVersion, false, 1, "E4 file 3.00"},
+      {E4, IN_TEMBER, CodedTember, false, 1, "E4 file 3.00"},
+      // Both blocks: 040904B0 wins wherever it stands in the file.
+      {BOTH, IN_SYSTEM, GetSystemFileVersion, true, 1, "B0 file 4.00"},
+      {BOTH, IN_SYSTEM, GetSystemFileVersionOneBlock, true, 1, "B0 file 4.00"},
+      {BOTH, IN_SYSTEM, GetSystemProductVersion, true, 1, "B0 product 4.00"},
+      {BOTH, IN_WINDOWS, GetWindowsFileVersion, true, 1, "B0 file 4.00"},
+      {BOTH, IN_CURRENT, GetCurrentDirFileVersion, false, 1, "B0 file 4.00"},
+      {BOTH, IN_SYSTEM, CodedSystem, false, 1, "B0 file 4.00"},
+      // Fixed numbers only: file 5.13.1.2003, product 2.0.0.7.
+      {FIXED, IN_SYSTEM, GetSystemFileVersion, true, 1, "5.13.01.2003"},
+      {FIXED, IN_SYSTEM, GetSystemProductVersion, true, 1, "2.00.00.0007"},
+      {FIXED, IN_CURRENT, GetCurrentDirFileVersion, false, 1, "5.13.01.2003"},
+      {FIXED, IN_TEMBER, CodedTember, false, 1, "5.13.01.2003"},
+      // No version resource, no file, a name without its leading backslash.
+      {NONE, IN_SYSTEM, GetSystemFileVersion, true, 0, kFailureText},
+      {NONE, IN_CURRENT, GetCurrentDirFileVersion, false, 0, kFailureText},
+      {MISSING, IN_SYSTEM, GetSystemFileVersion, true, 0, kFailureText},
+      {MISSING, IN_WINDOWS, GetWindowsFileVersion, true, 0, kFailureText},
+      {MISSING, IN_TEMBER, CodedTember, false, 0, kFailureText},
+      {B0, IN_SYSTEM, GetSystemFileVersion, false, 0, kFailureText},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const VersionCase& c = cases[i];
+    std::string folder;
+    switch (c.where) {
+      case IN_SYSTEM: folder = SystemDirectory(); break;
+      case IN_WINDOWS: folder = WindowsDirectory(); break;
+      case IN_CURRENT: folder = current_; break;
+      case IN_TEMBER: folder = SystemDirectory() + "\\Palvex\\Tember"; break;
+    }
+    const std::string name = (c.leadingBackslash ? "\\" : "") + Place(c.fixture, folder);
+    char text[100];
+    std::memset(text, 0xbd, sizeof text);
+    EXPECT_EQ(c.result, c.query(name.c_str(), text, sizeof text)) << "row " << i;
+    EXPECT_STREQ(c.text, text) << "row " << i;
+  }
+}
+
+TEST_F(VersionQueries, RefusedPathCodesLeaveTheBufferAlone) {
+  // The file is there in every folder a code could name, so only the code
+  // itself can refuse.
+  const std::string name = Place(FIXED, SystemDirectory() + "\\Palvex\\Tember\\Library");
+  Place(FIXED, SystemDirectory());
+  const PathCode refused[] = {0, 9, TemberLibraryDir, 16, 255};
+  for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
+    char text[100];
+    std::memset(text, 0xbd, sizeof text);
+    EXPECT_EQ(0, GetCodedFileVersion(refused[i], name.c_str(), text, sizeof text)) << "row " << i;
+    for (char byte : text) ASSERT_EQ(char(0xbd), byte) << "row " << i;
+  }
+  char text[100];
+  EXPECT_EQ(1, GetCodedFileVersion(SystemDir, name.c_str(), text, sizeof text));
+  EXPECT_STREQ("5.13.01.2003", text);
+}
+
+struct BufferCase {
+  Fixture fixture;
+  int size;
+  int result;
+  const char* text;  // nullptr: nothing written at all
+};
+
+TEST_F(VersionQueries, NeverWriteBeyondTheCallersBuffer) {
+  const std::string longText =
+      "5.13.01.2003-1.00 0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789";
+  const BufferCase cases[] = {
+      {LONGTEXT, 100, 0, kFailureText},  // the text does not fit: failure text instead
+      {LONGTEXT, int(longText.size()), 0, kFailureText},
+      {LONGTEXT, int(longText.size()) + 1, 1, longText.c_str()},
+      {FIXED, 13, 1, "5.13.01.2003"},  // fixed-number text and its NUL exactly fit
+      {FIXED, 12, 0, "Version unk"},   // one short: the failure text, cut to fit
+      {NONE, 5, 0, "Vers"},
+      {NONE, 0, 0, nullptr},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const BufferCase& c = cases[i];
+    const std::string name = "\\" + Place(c.fixture, SystemDirectory());
+    char buffer[300];
+    std::memset(buffer, 0xbd, sizeof buffer);
+    EXPECT_EQ(c.result, GetSystemFileVersion(name.c_str(), buffer, c.size)) << "row " << i;
+    if (c.text) {
+      EXPECT_STREQ(c.text, buffer) << "row " << i;
+    } else {
+      EXPECT_EQ(char(0xbd), buffer[0]) << "row " << i;
+    }
+    for (size_t b = size_t(c.size); b < sizeof buffer; ++b) ASSERT_EQ(char(0xbd), buffer[b]) << "row " << i << " byte " << b;
+  }
+}
+
+TEST_F(VersionQueries, PathsTooLongForTheirBufferAreRefused) {
+  // system directory + name must fit 260 characters with the NUL: a path of
+  // 260 characters is refused before the file is looked at, one of 259 is
+  // looked up (and missing).
+  const std::string system = SystemDirectory();
+  const std::string tooLong = "\\" + std::string(259 - system.size(), 'a');
+  const std::string fits = "\\" + std::string(258 - system.size(), 'a');
+  char text[100];
+  std::memset(text, 0xbd, sizeof text);
+  EXPECT_EQ(0, GetSystemFileVersion(tooLong.c_str(), text, sizeof text));
+  EXPECT_EQ(char(0xbd), text[0]);
+  EXPECT_EQ(0, GetSystemFileVersion(fits.c_str(), text, sizeof text));
+  EXPECT_STREQ(kFailureText, text);
+}
+
+}  // namespace
