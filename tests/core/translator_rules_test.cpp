@@ -1,0 +1,296 @@
+// The translator's record rules: packing, text fields, dates, channel merges,
+// table commits and the order in which numbered subkeys are visited.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "records.h"
+
+namespace {
+
+using translator::ChannelRecord;
+using translator::ChannelTables;
+using translator::ReadNumber;
+using translator::RunDate;
+using translator::TaskRecord;
+using translator::TaskValues;
+
+TEST(TaskRecordRules, PacksTheTvCompressionWord) {
+  struct Row {
+    uint32_t compress, mts, packed;
+  };
+  const Row rows[] = {
+      {7, 0x30002, 0x01010207},          // bits 16 and 17 of MTS_mode, low byte 2
+      {0x105, 0, 0x05},                  // only the low byte of Compress
+      {0xFFFFFFFF, 0xFFFFFFFF, 0x0101FFFF},  // nothing else leaks in
+      {0, 0x10000, 0x00010000},
+      {0, 0x20000, 0x01000000},
+      {0, 0xFC00FF, 0x0000FF00},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
+    EXPECT_EQ(rows[i].packed, translator::PackTvCompression(rows[i].compress, rows[i].mts)) << "row " << i;
+}
+
+TEST(TaskRecordRules, CutsTextsAtTheFieldEndWithTheirNul) {
+  struct Row {
+    size_t length;
+    size_t stored;
+  };
+  const Row rows[] = {{0, 0}, {1, 1}, {6, 6}, {7, 7}, {8, 7}, {100, 7}};
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    char field[8 + 2];
+    std::memset(field, 0xbd, sizeof field);
+    const std::string text(rows[i].length, 'x');
+    translator::CopyTextField(field + 1, 8, text.c_str());
+    EXPECT_EQ(std::string(rows[i].stored, 'x'), std::string(field + 1)) << "row " << i;
+    EXPECT_EQ(static_cast<char>(0xbd), field[0]) << "row " << i;
+    EXPECT_EQ(static_cast<char>(0xbd), field[9]) << "row " << i;
+  }
+  char field[4] = {'a', 'b', 'c', '\0'};
+  translator::CopyTextField(field, sizeof field, nullptr);
+  EXPECT_STREQ("abc", field);
+}
+
+TaskValues SampleTask() {
+  TaskValues v;
+  std::memset(&v, 0, sizeof v);
+  v.mode = 0x100 | 3;
+  v.channel = 12;
+  v.lapse = ReadNumber{true, 90};
+  v.compress = 0x00030005;
+  v.daily = 0;
+  const uint32_t dates[6] = {0x107E9, 12, 24, 2025, 12, 25};  // a year above 65535
+  const uint32_t times[6] = {20, 15, 0, 21, 45, 30};
+  std::memcpy(v.date, dates, sizeof dates);
+  std::memcpy(v.time, times, sizeof times);
+  v.compressionName = "MPEG Layer-3";
+  v.comments = "Late show";
+  v.saveAs = "C:\\Rec\\late.mp3";
+  return v;
+}
+
+TEST(TaskRecordRules, FillsEveryFieldOfAnFmTask) {
+  TaskRecord r;
+  std::memset(&r, 0, sizeof r);
+  translator::BuildTaskRecord(SampleTask(), RunDate{2026, 12, 17}, &r);
+  EXPECT_EQ(0x103u, r.nMode);
+  EXPECT_EQ(12u, r.nChannel);
+  EXPECT_EQ(0u, r.nDaily);
+  EXPECT_EQ(90u, r.nLapse);
+  EXPECT_EQ(0x00030005u, r.nCompression);
+  EXPECT_EQ(0x07E9, r.stStart.wYear);  // low 16 bits only
+  EXPECT_EQ(12, r.stStart.wMonth);
+  EXPECT_EQ(24, r.stStart.wDay);
+  EXPECT_EQ(2025, r.stEnd.wYear);
+  EXPECT_EQ(25, r.stEnd.wDay);
+  EXPECT_EQ(20, r.stStart.wHour);
+  EXPECT_EQ(15, r.stStart.wMinute);
+  EXPECT_EQ(45, r.stEnd.wMinute);
+  EXPECT_EQ(30, r.stEnd.wSecond);
+  EXPECT_EQ(0, r.stStart.wDayOfWeek);
+  EXPECT_EQ(0, r.stEnd.wMilliseconds);
+  EXPECT_STREQ("MPEG Layer-3", r.szCompressionName);
+  EXPECT_STREQ("Late show", r.szComments);
+  EXPECT_STREQ("C:\\Rec\\late.mp3", r.szSaveAs);
+  for (size_t i = 0; i < sizeof r.reserved; ++i) EXPECT_EQ(0, r.reserved[i]) << "byte " << i;
+}
+
+TEST(TaskRecordRules, DailyTasksTakeTheRunDateAndTvTasksThePackedWord) {
+  TaskValues v = SampleTask();
+  v.mode = 2;
+  v.daily = 5;
+  v.compress = 0x105;
+  v.mtsMode = 0x10001;
+  v.lapse = ReadNumber{false, 77};
+  TaskRecord r;
+  std::memset(&r, 0, sizeof r);
+  translator::BuildTaskRecord(v, RunDate{2026, 2, 28}, &r);
+  EXPECT_EQ(5u, r.nDaily);
+  EXPECT_EQ(0u, r.nLapse);
+  EXPECT_EQ(0x00010105u, r.nCompression);
+  EXPECT_EQ(2026, r.stStart.wYear);
+  EXPECT_EQ(2, r.stStart.wMonth);
+  EXPECT_EQ(28, r.stStart.wDay);
+  EXPECT_EQ(2026, r.stEnd.wYear);
+  EXPECT_EQ(2, r.stEnd.wMonth);
+  EXPECT_EQ(28, r.stEnd.wDay);
+  EXPECT_EQ(20, r.stStart.wHour);  // times are read for daily tasks too
+  EXPECT_EQ(0, r.stStart.wDayOfWeek);
+}
+
+TEST(TaskRecordRules, LongTextsEndInTheirFieldsLastByte) {
+  TaskValues v = SampleTask();
+  const std::string name(300, 'n'), saveAs(300, 's'), comments(600, 'c');
+  v.compressionName = name.c_str();
+  v.saveAs = saveAs.c_str();
+  v.comments = comments.c_str();
+  TaskRecord r;
+  std::memset(&r, 0, sizeof r);
+  translator::BuildTaskRecord(v, RunDate{2026, 1, 1}, &r);
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&r);
+  EXPECT_EQ(std::string(127, 'n'), std::string(r.szCompressionName));
+  EXPECT_EQ(0, bytes[255]);
+  EXPECT_EQ('s', bytes[509]);
+  EXPECT_EQ(0, bytes[510]);
+  EXPECT_EQ('c', bytes[511]);
+  EXPECT_EQ('c', bytes[1022]);
+  EXPECT_EQ(0, bytes[1023]);
+}
+
+ChannelTables EmptyTables() {
+  ChannelTables t;
+  std::memset(&t, 0, sizeof t);
+  return t;
+}
+
+TEST(ChannelRules, NewRecordsTakeTheNextPositionAndValidPresetsOnly) {
+  struct Row {
+    ReadNumber preset, favor;
+    uint32_t wantPreset, wantFavor;
+    bool presetEntry;
+  };
+  const Row rows[] = {
+      {{true, 4}, {true, 7}, 4, 7, true},     {{true, 11}, {false, 0}, 0, 0, false},
+      {{true, 0}, {true, 0}, 0, 0, false},    {{false, 0}, {true, 1}, 0, 1, false},
+      {{true, 10}, {false, 0}, 10, 0, true},  {{true, 0xFFFFFFFF}, {false, 0}, 0, 0, false},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    ChannelTables t = EmptyTables();
+    t.count = 3;
+    ChannelRecord r;
+    std::memset(&r, 0, sizeof r);
+    translator::BuildChannelRecord(t, 9870, "Radio", 6, rows[i].preset, rows[i].favor, &r);
+    EXPECT_EQ(3u, r.nIndex) << "row " << i;
+    EXPECT_EQ(9870u, r.nFrequency) << "row " << i;
+    EXPECT_EQ(rows[i].wantPreset, r.nPreset) << "row " << i;
+    EXPECT_EQ(rows[i].wantFavor, r.nFavorite) << "row " << i;
+    EXPECT_STREQ("Radio", r.szName) << "row " << i;
+    translator::CommitChannelRecord(r, true, false, &t);
+    EXPECT_EQ(4u, t.count) << "row " << i;
+    EXPECT_EQ(9870u, t.channel[3]) << "row " << i;
+    for (uint32_t k = 0; k < 10; ++k)
+      EXPECT_EQ(rows[i].presetEntry && k + 1 == rows[i].wantPreset ? 9870u : 0u, t.preset[k]) << "row " << i;
+  }
+}
+
+TEST(ChannelRules, NameCopiesAtMost255Bytes) {
+  const std::string name(300, 'a');
+  ChannelTables t = EmptyTables();
+  ChannelRecord r;
+  std::memset(&r, 0, sizeof r);
+  translator::BuildChannelRecord(t, 1, name.data(), 300, ReadNumber{false, 0}, ReadNumber{false, 0}, &r);
+  EXPECT_EQ(std::string(255, 'a'), std::string(r.szName));
+  for (size_t i = 255; i < sizeof r.szName; ++i) EXPECT_EQ(0, r.szName[i]) << "byte " << i;
+}
+
+TEST(ChannelRules, MergesKeepTheFirstFavouriteAndTheFirstValidPreset) {
+  struct Row {
+    uint32_t havePreset, haveFavor;
+    ReadNumber preset, favor;
+    uint32_t wantPreset, wantFavor;
+    bool claims;
+  };
+  const Row rows[] = {
+      {0, 0, {true, 4}, {true, 1}, 4, 1, true},     // first without, second with
+      {2, 1, {true, 4}, {true, 2}, 2, 1, false},    // first ones stay
+      {0, 0, {true, 11}, {true, 0}, 0, 0, false},   // an invalid preset is not taken
+      {0, 0, {false, 0}, {false, 0}, 0, 0, false},  // nothing to merge
+      {0, 3, {true, 1}, {true, 9}, 1, 3, true},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    ChannelRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.nIndex = 1;
+    r.nFrequency = 500;
+    r.nPreset = rows[i].havePreset;
+    r.nFavorite = rows[i].haveFavor;
+    EXPECT_EQ(rows[i].claims, translator::MergeChannelRecord(rows[i].preset, rows[i].favor, &r)) << "row " << i;
+    EXPECT_EQ(rows[i].wantPreset, r.nPreset) << "row " << i;
+    EXPECT_EQ(rows[i].wantFavor, r.nFavorite) << "row " << i;
+    EXPECT_EQ(1u, r.nIndex) << "row " << i;
+  }
+}
+
+TEST(ChannelRules, MergesChangeTablesOnlyForAClaimedPreset) {
+  ChannelTables t = EmptyTables();
+  t.count = 2;
+  t.preset[4] = 700;  // a later frequency took preset 5
+  ChannelRecord r;
+  std::memset(&r, 0, sizeof r);
+  r.nFrequency = 500;
+  r.nPreset = 5;
+  translator::CommitChannelRecord(r, false, false, &t);
+  EXPECT_EQ(700u, t.preset[4]);
+  EXPECT_EQ(2u, t.count);
+  translator::CommitChannelRecord(r, false, true, &t);
+  EXPECT_EQ(500u, t.preset[4]);
+  EXPECT_EQ(2u, t.count);
+}
+
+TEST(ChannelRules, TheTableStopsAt1024Frequencies) {
+  ChannelTables t = EmptyTables();
+  for (uint32_t f = 1; f <= 1030; ++f) {
+    if (!translator::ChannelTableHasRoom(t)) break;
+    ChannelRecord r;
+    std::memset(&r, 0, sizeof r);
+    translator::BuildChannelRecord(t, f, nullptr, 0, ReadNumber{false, 0}, ReadNumber{false, 0}, &r);
+    translator::CommitChannelRecord(r, true, false, &t);
+  }
+  EXPECT_EQ(1024u, t.count);
+  EXPECT_EQ(1024u, t.channel[1023]);
+  EXPECT_FALSE(translator::ChannelTableHasRoom(t));
+}
+
+TEST(SubkeyOrder, NamesMapToTheIndexThatPrintsThem) {
+  struct Row {
+    const char* name;
+    bool match;
+    uint32_t index;
+  };
+  const Row rows[] = {
+      {"task0", true, 0},
+      {"task7", true, 7},
+      {"TASK12", true, 12},
+      {"Task2147483647", true, 0x7FFFFFFFu},
+      {"task-2147483648", true, 0x80000000u},
+      {"task-1", true, 0xFFFFFFFFu},
+      {"task-294967297", true, 4000000000u - 1},
+      {"task2147483648", false, 0},
+      {"task-2147483649", false, 0},
+      {"task-0", false, 0},
+      {"task00", false, 0},
+      {"task07", false, 0},
+      {"task+7", false, 0},
+      {"task 7", false, 0},
+      {"task7 ", false, 0},
+      {"task", false, 0},
+      {"task-", false, 0},
+      {"tas", false, 0},
+      {"tasks1", false, 0},
+      {"Channel3", false, 0},
+      {"task99999999999999999999", false, 0},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    uint32_t index = 0xbdbdbdbd;
+    EXPECT_EQ(rows[i].match, translator::LoopIndexOfName(rows[i].name, "task", &index)) << "row " << i;
+    if (rows[i].match) {
+      EXPECT_EQ(rows[i].index, index) << "row " << i;
+    }
+  }
+}
+
+TEST(SubkeyOrder, KeepsIndicesBelowTheCountInLoopOrder) {
+  uint32_t indices[] = {0xFFFFFFFFu, 12, 0x80000000u, 3, 0, 7};
+  const size_t kept = translator::IndicesInLoopOrder(indices, 6, 4000000000u);
+  ASSERT_EQ(5u, kept);
+  const uint32_t want[] = {0, 3, 7, 12, 0x80000000u};
+  for (size_t i = 0; i < kept; ++i) EXPECT_EQ(want[i], indices[i]) << "position " << i;
+  uint32_t small[] = {5, 2, 3, 1};
+  ASSERT_EQ(2u, translator::IndicesInLoopOrder(small, 4, 3));
+  EXPECT_EQ(1u, small[0]);
+  EXPECT_EQ(2u, small[1]);
+  EXPECT_EQ(0u, translator::IndicesInLoopOrder(small, 4, 0));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Old-layout registries for the translator's tests, and reading back.
+#include "old_layout.h"
+
+#include <cstdio>
+
+#include "suite_test.h"
+
+namespace layout {
+
+Value Dword(const std::string& name, DWORD value) {
+  return Value{name, REG_DWORD, std::string(reinterpret_cast<const char*>(&value), 4)};
+}
+
+Value Text(const std::string& name, const std::string& text) {
+  return Value{name, REG_SZ, text + std::string(1, '\0')};
+}
+
+Value Raw(const std::string& name, DWORD type, const std::string& data) { return Value{name, type, data}; }
+
+namespace {
+
+void DeleteBelow(HKEY parent, const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    char name[256];
+    for (;;) {
+      DWORD length = sizeof name;
+      if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      DeleteBelow(key, name);
+    }
+    RegCloseKey(key);
+  }
+  RegDeleteKeyA(parent, path.c_str());
+}
+
+}  // namespace
+
+void DeleteTree(const std::string& path) { DeleteBelow(HKEY_LOCAL_MACHINE, path); }
+
+bool WriteKey(const std::string& path, const std::vector<Value>& values) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  bool ok = true;
+  for (const Value& v : values)
+    ok = ok && RegSetValueExA(key, v.name.c_str(), 0, v.type, reinterpret_cast<const BYTE*>(v.data.data()),
+                              static_cast<DWORD>(v.data.size())) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
+bool KeyExists(const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+Values ReadValues(const std::string& path) {
+  Values values;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+  std::vector<char> name(16384);
+  std::string data(1 << 16, '\0');
+  for (DWORD i = 0;; ++i) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD size = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    if (RegEnumValueA(key, i, name.data(), &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) !=
+        ERROR_SUCCESS)
+      break;
+    values[std::string(name.data(), nameLength)] = {type, data.substr(0, size)};
+  }
+  RegCloseKey(key);
+  return values;
+}
+
+std::vector<std::string> Subkeys(const std::string& path) {
+  std::vector<std::string> names;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.push_back(name);
+  }
+  RegCloseKey(key);
+  return names;
+}
+
+DWORD RunTranslator(const std::string& arguments, const std::vector<std::string>& extraEnvironment) {
+  std::vector<std::string> environment;
+  if (!extraEnvironment.empty()) {
+    char* block = GetEnvironmentStringsA();
+    for (const char* p = block; *p != '\0'; p += strlen(p) + 1) environment.push_back(p);
+    FreeEnvironmentStringsA(block);
+    for (const std::string& entry : extraEnvironment) environment.push_back(entry);
+  }
+  return suite_test::RunProgram(suite_test::WindowsPath(SUITE_REGMIGRATE_EXE), arguments, 120000, nullptr,
+                                environment);
+}
+
+Bytes& Bytes::U32(size_t offset, DWORD value) {
+  for (int i = 0; i < 4; ++i) data_.at(offset + i) = static_cast<char>((value >> (8 * i)) & 0xFF);
+  return *this;
+}
+
+Bytes& Bytes::U16(size_t offset, WORD value) {
+  data_.at(offset) = static_cast<char>(value & 0xFF);
+  data_.at(offset + 1) = static_cast<char>(value >> 8);
+  return *this;
+}
+
+Bytes& Bytes::Str(size_t offset, const std::string& text) {
+  data_.replace(offset, text.size(), text);
+  return *this;
+}
+
+std::string Difference(const std::string& want, const std::string& got) {
+  if (want == got) return "same";
+  char line[128];
+  if (want.size() != got.size()) {
+    snprintf(line, sizeof line, "size %u, want %u", static_cast<unsigned>(got.size()),
+             static_cast<unsigned>(want.size()));
+    return line;
+  }
+  std::string text;
+  int shown = 0;
+  for (size_t i = 0; i < want.size() && shown < 8; ++i) {
+    if (want[i] != got[i]) {
+      snprintf(line, sizeof line, "[%u] %02x want %02x; ", static_cast<unsigned>(i),
+               static_cast<unsigned char>(got[i]), static_cast<unsigned char>(want[i]));
+      text += line;
+      ++shown;
+    }
+  }
+  return text;
+}
+
+}  // namespace layout

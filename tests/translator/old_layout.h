@@ -1,0 +1,64 @@
+// Preparing old-layout registries and reading back what regmigrate.exe
+// wrote, straight through the registry API.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace layout {
+
+#define LAYOUT_VIDEO "Software\\Haldrun\\Video"
+constexpr const char* kVideo = LAYOUT_VIDEO;
+constexpr const char* kWarden = LAYOUT_VIDEO "\\ZKWarden";
+constexpr const char* kTasks = LAYOUT_VIDEO "\\ZKWarden\\TaskToDo";
+constexpr const char* kCodec = LAYOUT_VIDEO "\\ZKFM\\Codec";
+constexpr const char* kProfile = LAYOUT_VIDEO "\\ZKTV\\ProfileName";
+constexpr const char* kChannel = LAYOUT_VIDEO "\\ZKFM\\Channel";
+constexpr const char* kData = LAYOUT_VIDEO "\\ZKFM\\Channel\\Data";
+
+// One registry value: its type and raw data.
+struct Value {
+  std::string name;
+  DWORD type;
+  std::string data;
+};
+Value Dword(const std::string& name, DWORD value);
+// A text stored with its terminator (REG_SZ).
+Value Text(const std::string& name, const std::string& text);
+Value Raw(const std::string& name, DWORD type, const std::string& data);
+
+// Removes a key with everything below it (HKEY_LOCAL_MACHINE).
+void DeleteTree(const std::string& path);
+// Creates the key (and its parents) and writes the values; false on failure.
+bool WriteKey(const std::string& path, const std::vector<Value>& values = {});
+bool KeyExists(const std::string& path);
+
+// Every value of a key, by name: type and data. Empty when the key is missing.
+using Values = std::map<std::string, std::pair<DWORD, std::string>>;
+Values ReadValues(const std::string& path);
+// Names of a key's subkeys.
+std::vector<std::string> Subkeys(const std::string& path);
+
+// Runs the built regmigrate.exe to its end; gives its exit code.
+DWORD RunTranslator(const std::string& arguments = "", const std::vector<std::string>& extraEnvironment = {});
+
+// Little-endian byte images, filled at given offsets.
+class Bytes {
+ public:
+  explicit Bytes(size_t size) : data_(size, '\0') {}
+  Bytes& U32(size_t offset, DWORD value);
+  Bytes& U16(size_t offset, WORD value);
+  Bytes& Str(size_t offset, const std::string& text);  // no terminator added
+  const std::string& str() const { return data_; }
+
+ private:
+  std::string data_;
+};
+
+// A readable account of where two byte images differ.
+std::string Difference(const std::string& want, const std::string& got);
+
+}  // namespace layout

@@ -1,0 +1,260 @@
+// CRegistryKey on Wine's real registry: the one-open-key rules, value reads
+// of every size, and the flush and close on destruction.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "iat_hook.h"
+#include "registry_key.h"
+
+namespace {
+
+// Each test has keys of its own (tests run in parallel in one prefix).
+std::string g_root, g_a, g_b;
+
+void DeleteTree(HKEY root, const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    char name[256];
+    for (;;) {
+      DWORD length = sizeof name;
+      if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      DeleteTree(key, name);
+    }
+    RegCloseKey(key);
+  }
+  RegDeleteKeyA(root, path.c_str());
+}
+
+void PutValue(const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                           &key, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size));
+  RegCloseKey(key);
+}
+
+bool ValueExists(const std::string& path, const char* name) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const bool found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
+}
+
+class RegistryKey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_root = std::string("Software\\SuiteTests\\RegistryKey\\") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    g_a = g_root + "\\Alpha";
+    g_b = g_root + "\\Beta";
+    DeleteTree(HKEY_LOCAL_MACHINE, g_root);
+    const DWORD one = 1;
+    PutValue(g_a, "mark", REG_DWORD, &one, 4);
+    PutValue(g_b, "mark", REG_DWORD, &one, 4);
+  }
+  void TearDown() override { DeleteTree(HKEY_LOCAL_MACHINE, g_root); }
+};
+
+TEST_F(RegistryKey, SamePathInOtherCaseKeepsTheOpenKey) {
+  CRegistryKey key;
+  ASSERT_EQ(1, key.Open(g_a.c_str()));
+  std::string upper = g_a;
+  CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
+  ASSERT_NE(g_a, upper);
+  EXPECT_EQ(1, key.Open(upper.c_str()));
+  EXPECT_EQ(1, key.Create(upper.c_str()));
+  EXPECT_EQ(g_a, key.Path());
+  const DWORD two = 2;
+  EXPECT_EQ(1, key.SetValue("written", REG_DWORD, &two, 4));
+  EXPECT_TRUE(ValueExists(g_a, "written"));
+}
+
+TEST_F(RegistryKey, AnotherPathFailsWhileAKeyIsOpen) {
+  CRegistryKey key;
+  ASSERT_EQ(1, key.Open(g_a.c_str()));
+  EXPECT_EQ(0, key.Open(g_b.c_str()));
+  EXPECT_EQ(0, key.Create((g_root + "\\Gamma").c_str()));
+  EXPECT_EQ(g_a, key.Path());
+  EXPECT_TRUE(key.IsOpen());
+  const DWORD two = 2;
+  EXPECT_EQ(1, key.SetValue("written", REG_DWORD, &two, 4));
+  EXPECT_TRUE(ValueExists(g_a, "written"));
+  EXPECT_FALSE(ValueExists(g_b, "written"));
+  // The refused create made nothing.
+  HKEY probe;
+  EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, (g_root + "\\Gamma").c_str(), 0, KEY_READ,
+                                         &probe));
+}
+
+TEST_F(RegistryKey, FailedOpenLeavesItClosedAndTheNextOpenWorks) {
+  CRegistryKey key;
+  const std::string missing = g_root + "\\Missing";
+  EXPECT_EQ(0, key.Open(missing.c_str()));
+  EXPECT_FALSE(key.IsOpen());
+  EXPECT_EQ(missing, key.Path());
+  EXPECT_EQ(1, key.Open(g_b.c_str()));
+  EXPECT_EQ(g_b, key.Path());
+  DWORD mark = 0;
+  EXPECT_EQ(1, key.QueryDword("mark", &mark));
+  EXPECT_EQ(1u, mark);
+}
+
+TEST_F(RegistryKey, CloseTwiceGivesZeroTheSecondTimeAndKeepsThePath) {
+  CRegistryKey key;
+  EXPECT_EQ(0, key.Close());
+  ASSERT_EQ(1, key.Open(g_a.c_str()));
+  EXPECT_EQ(1, key.Close());
+  EXPECT_EQ(0, key.Close());
+  EXPECT_EQ(g_a, key.Path());
+  // Value operations without an open key fail.
+  DWORD value = 0xbdbdbdbd;
+  const DWORD two = 2;
+  CString text("sentinel");
+  EXPECT_EQ(0, key.QueryDword("mark", &value));
+  EXPECT_EQ(0xbdbdbdbdu, value);
+  EXPECT_EQ(0, key.QueryString("mark", &text));
+  EXPECT_STREQ("sentinel", text);
+  EXPECT_EQ(0, key.SetValue("mark", REG_DWORD, &two, 4));
+}
+
+TEST_F(RegistryKey, CreateOpensAnExistingKeyOrMakesANewOne) {
+  CRegistryKey existing;
+  ASSERT_EQ(1, existing.Create(g_a.c_str()));
+  DWORD mark = 0;
+  EXPECT_EQ(1, existing.QueryDword("mark", &mark));
+  EXPECT_EQ(1u, mark);
+  const std::string fresh = g_root + "\\Fresh\\Deeper";
+  CRegistryKey created;
+  ASSERT_EQ(1, created.Create(fresh.c_str()));
+  EXPECT_EQ(1, created.SetValue("v", REG_BINARY, "xy", 2));
+  EXPECT_EQ(1, created.Close());
+  EXPECT_TRUE(ValueExists(fresh, "v"));
+}
+
+TEST_F(RegistryKey, QueryDwordTakesAtMostFourBytes) {
+  struct Row {
+    DWORD type;
+    std::vector<unsigned char> data;  // empty with missing: no value at all
+    bool missing;
+    int result;
+    DWORD value;
+  };
+  const Row rows[] = {
+      {REG_DWORD, {0x78, 0x56, 0x34, 0x12}, false, 1, 0x12345678},
+      {REG_BINARY, {0x34, 0x12}, false, 1, 0xbdbd1234},  // only the low two bytes
+      {REG_BINARY, {0x56, 0x34, 0x12}, false, 1, 0xbd123456},
+      {REG_BINARY, {}, false, 1, 0xbdbdbdbd},
+      {REG_BINARY, {1, 2, 3, 4, 5, 6, 7, 8}, false, 0, 0xbdbdbdbd},
+      {REG_SZ, {'1', '2', '3', 0}, false, 1, 3355185},  // types are not looked at
+      {REG_SZ, {'1', '2', '3', '4', 0}, false, 0, 0xbdbdbdbd},
+      {REG_DWORD, {}, true, 0, 0xbdbdbdbd},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    const std::string name = "number" + std::to_string(i);
+    if (!rows[i].missing)
+      PutValue(g_a, name.c_str(), rows[i].type, rows[i].data.data(), static_cast<DWORD>(rows[i].data.size()));
+    CRegistryKey key;
+    ASSERT_EQ(1, key.Open(g_a.c_str()));
+    DWORD value = 0xbdbdbdbd;
+    EXPECT_EQ(rows[i].result, key.QueryDword(name.c_str(), &value)) << "row " << i;
+    EXPECT_EQ(rows[i].value, value) << "row " << i;
+  }
+}
+
+TEST_F(RegistryKey, QueryStringTakesAtMost1023Characters) {
+  struct Row {
+    DWORD type;
+    std::string data;  // stored as given, terminator included when wanted
+    int result;
+    std::string text;
+  };
+  const std::string c1023(1023, 'q'), c1024(1024, 'q');
+  const Row rows[] = {
+      {REG_SZ, c1023 + '\0', 1, c1023},
+      {REG_SZ, c1024 + '\0', 0, "sentinel"},
+      {REG_SZ, std::string(), 1, ""},
+      {REG_BINARY, "abc", 1, "abc"},           // no NUL: ends where the data ends
+      {REG_BINARY, c1024, 1, c1024},           // 1024 bytes without a NUL
+      {REG_SZ, std::string("ab\0cd\0", 6), 1, "ab"},
+      {REG_DWORD, std::string("\x41\x42\x00\x00", 4), 1, "AB"},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    const std::string name = "text" + std::to_string(i);
+    PutValue(g_a, name.c_str(), rows[i].type, rows[i].data.data(), static_cast<DWORD>(rows[i].data.size()));
+    CRegistryKey key;
+    ASSERT_EQ(1, key.Open(g_a.c_str()));
+    CString text("sentinel");
+    EXPECT_EQ(rows[i].result, key.QueryString(name.c_str(), &text)) << "row " << i;
+    EXPECT_EQ(rows[i].text, std::string(text)) << "row " << i;
+  }
+  CRegistryKey key;
+  ASSERT_EQ(1, key.Open(g_a.c_str()));
+  CString text("sentinel");
+  EXPECT_EQ(0, key.QueryString("absent", &text));
+  EXPECT_STREQ("sentinel", text);
+}
+
+TEST_F(RegistryKey, QueryValueReportsTheSizeNeededAndLeavesTheBufferAlone) {
+  const char data[] = "0123456789";
+  PutValue(g_a, "raw", REG_BINARY, data, 10);
+  CRegistryKey key;
+  ASSERT_EQ(1, key.Open(g_a.c_str()));
+  unsigned char buffer[12];
+  memset(buffer, 0xbd, sizeof buffer);
+  DWORD size = 4;
+  EXPECT_EQ(0, key.QueryValue("raw", buffer, &size));
+  EXPECT_EQ(10u, size);
+  for (size_t i = 0; i < sizeof buffer; ++i) EXPECT_EQ(0xbd, buffer[i]) << "byte " << i;
+  size = sizeof buffer;
+  EXPECT_EQ(1, key.QueryValue("raw", buffer, &size));
+  EXPECT_EQ(10u, size);
+  EXPECT_EQ(0, memcmp(buffer, data, 10));
+  EXPECT_EQ(0xbd, buffer[10]);
+}
+
+// Flush and close calls, in order, with their handles.
+std::vector<std::pair<char, HKEY>> g_calls;
+void* g_realFlush = nullptr;
+void* g_realClose = nullptr;
+LONG WINAPI CountingFlush(HKEY key) {
+  g_calls.push_back({'F', key});
+  return reinterpret_cast<LONG(WINAPI*)(HKEY)>(g_realFlush)(key);
+}
+LONG WINAPI CountingClose(HKEY key) {
+  g_calls.push_back({'C', key});
+  return reinterpret_cast<LONG(WINAPI*)(HKEY)>(g_realClose)(key);
+}
+
+TEST_F(RegistryKey, DestructionFlushesAndClosesTheOpenKey) {
+  iat::Replacement flush("ADVAPI32.dll", "RegFlushKey", reinterpret_cast<void*>(&CountingFlush));
+  iat::Replacement close("ADVAPI32.dll", "RegCloseKey", reinterpret_cast<void*>(&CountingClose));
+  ASSERT_TRUE(flush.installed());
+  ASSERT_TRUE(close.installed());
+  g_realFlush = flush.original();
+  g_realClose = close.original();
+  g_calls.clear();
+  {
+    CRegistryKey key;
+    ASSERT_EQ(1, key.Open(g_a.c_str()));
+    const DWORD seven = 7;
+    ASSERT_EQ(1, key.SetValue("late", REG_DWORD, &seven, 4));
+  }
+  ASSERT_EQ(2u, g_calls.size());
+  EXPECT_EQ('F', g_calls[0].first);
+  EXPECT_EQ('C', g_calls[1].first);
+  EXPECT_EQ(g_calls[0].second, g_calls[1].second);
+  EXPECT_NE(nullptr, g_calls[0].second);
+  // The handle is really gone, and the value was kept.
+  DWORD size = 0;
+  EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryValueExA(g_calls[0].second, "late", nullptr, nullptr, nullptr, &size));
+  EXPECT_TRUE(ValueExists(g_a, "late"));
+  // A handle destroyed without an open key closes nothing.
+  g_calls.clear();
+  { CRegistryKey idle; }
+  EXPECT_TRUE(g_calls.empty());
+}
+
+}  // namespace

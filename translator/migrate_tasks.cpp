@@ -1,0 +1,126 @@
+// The recording-task migration: every old task subkey becomes one TaskRecord,
+// numbered without gaps, and "NumOfTask" says how many were written.
+#include <string.h>
+
+#include "records.h"
+#include "registry_key.h"
+#include "registry_paths.h"
+#include "subkey_visit.h"
+#include "translator_app.h"
+
+using translator::ReadNumber;
+using translator::RunDate;
+using translator::TaskRecord;
+using translator::TaskValues;
+
+namespace {
+
+// A number of the open task key; 0 when missing, and shorter data fills only
+// its leading bytes.
+DWORD ReadOptional(CRegistryKey* key, const char* name) {
+  DWORD value = 0;
+  key->QueryDword(name, &value);
+  return value;
+}
+
+bool ReadRequired(CRegistryKey* key, const char* name, uint32_t* value) {
+  DWORD read = 0;
+  if (!key->QueryDword(name, &read)) return false;
+  *value = read;
+  return true;
+}
+
+// Reads the open task key into values. False when a required value is
+// missing: the task is left out. The codec or profile name is looked up with
+// the output handle.
+bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CString* compressionName,
+              CString* comments, CString* saveAs) {
+  if (!ReadRequired(task, "ChNum", &values->channel)) return false;
+  DWORD lapse = 0;
+  if (task->QueryDword("Lapse", &lapse)) values->lapse = ReadNumber{true, lapse};
+  if (!ReadRequired(task, "Mode", &values->mode)) return false;
+
+  CString path;
+  if (translator::IsFmTask(values->mode)) {
+    values->compress = ReadOptional(task, "Compress");
+    path.Format("%s\\%d", REGMIGRATE_CODEC_KEY, static_cast<int>(translator::FmCodecNumber(values->compress)));
+    if (output->Open(path)) {
+      if (output->QueryString("Name", compressionName)) values->compressionName = *compressionName;
+      output->Close();
+    }
+  } else {
+    values->mtsMode = ReadOptional(task, "MTS_mode");
+    values->compress = ReadOptional(task, "Compress");
+    if (output->Open(REGMIGRATE_PROFILE_KEY)) {
+      path.Format("%d", static_cast<int>(values->compress));
+      if (output->QueryString(path, compressionName)) values->compressionName = *compressionName;
+      output->Close();
+    }
+  }
+
+  if (!ReadRequired(task, "Daily", &values->daily)) return false;
+  if (values->daily == 0) {
+    static const char* const kDates[6] = {"Year", "Month", "Day", "_Year", "_Month", "_Day"};
+    for (int i = 0; i < 6; ++i) values->date[i] = ReadOptional(task, kDates[i]);
+  }
+  static const char* const kTimes[6] = {"Hour", "Minute", "Second", "_Hour", "_Minute", "_Second"};
+  for (int i = 0; i < 6; ++i) values->time[i] = ReadOptional(task, kTimes[i]);
+
+  if (task->QueryString("Comments", comments)) values->comments = *comments;
+  if (task->QueryString("SaveAs", saveAs)) values->saveAs = *saveAs;
+  return true;
+}
+
+}  // namespace
+
+void CTranslatorApp::MigrateRecordingTasks() {
+  // Daily tasks all get the date this run started, in UTC.
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  const RunDate runDate = {now.wYear, now.wMonth, now.wDay};
+
+  CRegistryKey task;
+  CRegistryKey output;
+  if (!task.Open(REGMIGRATE_WARDEN_KEY)) return;
+  DWORD taskNum = 0;
+  task.QueryDword("TaskNum", &taskNum);
+  task.Close();
+
+  CSubkeyVisit visit;
+  if (task.Open(REGMIGRATE_TASKS_KEY)) {
+    visit.Collect(&task, "task", taskNum);
+    task.Close();
+  }
+
+  DWORD written = 0;
+  TaskRecord record;
+  CString path;
+  CString valueName;
+  DWORD i = 0;
+  while (visit.Next(&i)) {
+    memset(&record, 0, sizeof record);
+    path.Format("%s\\task%d", REGMIGRATE_TASKS_KEY, static_cast<int>(i));
+    if (!task.Open(path)) continue;
+    TaskValues values;
+    memset(&values, 0, sizeof values);
+    CString compressionName, comments, saveAs;
+    const bool complete = ReadTask(&task, &output, &values, &compressionName, &comments, &saveAs);
+    task.Close();
+    if (!complete) continue;
+    translator::BuildTaskRecord(values, runDate, &record);
+
+    // The count only ever names records that were written.
+    valueName.Format("%d", static_cast<int>(written));
+    int stored = 0;
+    if (output.Open(REGMIGRATE_TASKS_KEY)) {
+      stored = output.SetValue(valueName, REG_BINARY, &record, sizeof record);
+      output.Close();
+    }
+    if (stored) ++written;
+  }
+
+  if (output.Open(REGMIGRATE_WARDEN_KEY)) {
+    output.SetValue("NumOfTask", REG_DWORD, &written, sizeof written);
+    output.Close();
+  }
+}

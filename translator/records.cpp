@@ -1,0 +1,120 @@
+// Building the new layout's task and channel records from the values read
+// out of the old layout, and the order in which the old subkeys are visited.
+#include "records.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace translator {
+
+uint32_t PackTvCompression(uint32_t compress, uint32_t mtsMode) {
+  return (compress & 0xFFu) | ((mtsMode & 0xFFu) << 8) | ((mtsMode & 0x10000u)) | ((mtsMode & 0x20000u) << 7);
+}
+
+void CopyTextField(char* field, size_t width, const char* text) {
+  if (text == nullptr || width == 0) return;
+  size_t length = 0;
+  while (length + 1 < width && text[length] != '\0') ++length;
+  std::memcpy(field, text, length);
+  field[length] = '\0';
+}
+
+namespace {
+
+uint16_t Low16(uint32_t value) { return static_cast<uint16_t>(value & 0xFFFFu); }
+
+}  // namespace
+
+void BuildTaskRecord(const TaskValues& values, const RunDate& runDate, TaskRecord* record) {
+  record->nChannel = values.channel;
+  if (values.lapse.present) record->nLapse = values.lapse.value;
+  record->nMode = values.mode;
+  record->nCompression =
+      IsFmTask(values.mode) ? values.compress : PackTvCompression(values.compress, values.mtsMode);
+  CopyTextField(record->szCompressionName, sizeof record->szCompressionName, values.compressionName);
+  record->nDaily = values.daily;
+  if (values.daily != 0) {
+    record->stStart.wYear = record->stEnd.wYear = runDate.year;
+    record->stStart.wMonth = record->stEnd.wMonth = runDate.month;
+    record->stStart.wDay = record->stEnd.wDay = runDate.day;
+  } else {
+    record->stStart.wYear = Low16(values.date[0]);
+    record->stStart.wMonth = Low16(values.date[1]);
+    record->stStart.wDay = Low16(values.date[2]);
+    record->stEnd.wYear = Low16(values.date[3]);
+    record->stEnd.wMonth = Low16(values.date[4]);
+    record->stEnd.wDay = Low16(values.date[5]);
+  }
+  record->stStart.wHour = Low16(values.time[0]);
+  record->stStart.wMinute = Low16(values.time[1]);
+  record->stStart.wSecond = Low16(values.time[2]);
+  record->stEnd.wHour = Low16(values.time[3]);
+  record->stEnd.wMinute = Low16(values.time[4]);
+  record->stEnd.wSecond = Low16(values.time[5]);
+  CopyTextField(record->szComments, sizeof record->szComments, values.comments);
+  CopyTextField(record->szSaveAs, sizeof record->szSaveAs, values.saveAs);
+}
+
+void BuildChannelRecord(const ChannelTables& tables, uint32_t frequency, const char* name, uint32_t nameSize,
+                        ReadNumber preset, ReadNumber favor, ChannelRecord* record) {
+  record->nIndex = tables.count;
+  record->nFrequency = frequency;
+  if (name != nullptr) std::memcpy(record->szName, name, std::min(nameSize, kChannelNameBytes));
+  if (preset.present) record->nPreset = preset.value;
+  if (favor.present) record->nFavorite = favor.value;
+  if (!IsPresetNumber(record->nPreset)) record->nPreset = 0;
+}
+
+bool MergeChannelRecord(ReadNumber preset, ReadNumber favor, ChannelRecord* record) {
+  if (record->nFavorite == 0 && favor.present && favor.value != 0) record->nFavorite = favor.value;
+  if (!IsPresetNumber(record->nPreset) && preset.present && IsPresetNumber(preset.value)) {
+    record->nPreset = preset.value;
+    return true;
+  }
+  return false;
+}
+
+void CommitChannelRecord(const ChannelRecord& record, bool isNew, bool claimsPreset, ChannelTables* tables) {
+  if (isNew) {
+    if (!ChannelTableHasRoom(*tables)) return;
+    tables->channel[tables->count] = record.nFrequency;
+    ++tables->count;
+    claimsPreset = IsPresetNumber(record.nPreset);
+  }
+  if (claimsPreset && IsPresetNumber(record.nPreset)) tables->preset[record.nPreset - 1] = record.nFrequency;
+}
+
+bool LoopIndexOfName(const char* name, const char* prefix, uint32_t* index) {
+  for (; *prefix != '\0'; ++prefix, ++name) {
+    const char a = *name, b = *prefix;
+    const char lowerA = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
+    const char lowerB = (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
+    if (lowerA != lowerB) return false;  // also ends at the name's NUL
+  }
+  // What "%d" gives: an optional minus, then digits without leading zeros;
+  // "0" alone, never "-0"; within the signed 32-bit range.
+  const bool negative = *name == '-';
+  if (negative) ++name;
+  if (*name < '0' || *name > '9') return false;
+  if (*name == '0' && (negative || name[1] != '\0')) return false;
+  uint64_t magnitude = 0;
+  for (; *name != '\0'; ++name) {
+    if (*name < '0' || *name > '9') return false;
+    magnitude = magnitude * 10u + static_cast<uint64_t>(*name - '0');
+    if (magnitude > 0x80000000u) return false;
+  }
+  if (!negative && magnitude > 0x7FFFFFFFu) return false;
+  // The index as the loop's unsigned counter holds it.
+  *index = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(magnitude)) : static_cast<uint32_t>(magnitude);
+  return true;
+}
+
+size_t IndicesInLoopOrder(uint32_t* indices, size_t size, uint32_t count) {
+  uint32_t* end = std::remove_if(indices, indices + size, [count](uint32_t i) { return i >= count; });
+  std::sort(indices, end);
+  // Names are unique in a key, but keep the loop's one visit per index.
+  end = std::unique(indices, end);
+  return static_cast<size_t>(end - indices);
+}
+
+}  // namespace translator

@@ -1,0 +1,157 @@
+// The binary records and tables of the new registry layout, and the rules
+// that build them from the values read out of the old layout. Free of any
+// platform call, so it also builds natively (unit tests, sanitizers, fuzzing).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace translator {
+
+// A date and time in the layout of the Win32 SYSTEMTIME structure.
+struct RecordTime {
+  uint16_t wYear;
+  uint16_t wMonth;
+  uint16_t wDayOfWeek;
+  uint16_t wDay;
+  uint16_t wHour;
+  uint16_t wMinute;
+  uint16_t wSecond;
+  uint16_t wMilliseconds;
+};
+static_assert(sizeof(RecordTime) == 16, "RecordTime is 16 bytes");
+
+// One scheduled recording task of the new layout: 1024 bytes, little-endian.
+struct TaskRecord {
+  uint32_t nMode;
+  uint32_t nChannel;
+  uint32_t nDaily;
+  RecordTime stStart;
+  RecordTime stEnd;
+  uint32_t nLapse;
+  uint32_t nCompression;
+  uint8_t reserved[76];
+  char szCompressionName[128];
+  char szSaveAs[255];
+  char szComments[513];
+};
+static_assert(sizeof(TaskRecord) == 1024, "TaskRecord is 1024 bytes");
+static_assert(offsetof(TaskRecord, nMode) == 0, "nMode");
+static_assert(offsetof(TaskRecord, nChannel) == 4, "nChannel");
+static_assert(offsetof(TaskRecord, nDaily) == 8, "nDaily");
+static_assert(offsetof(TaskRecord, stStart) == 12, "stStart");
+static_assert(offsetof(TaskRecord, stStart) + offsetof(RecordTime, wMonth) == 14, "stStart month");
+static_assert(offsetof(TaskRecord, stStart) + offsetof(RecordTime, wDayOfWeek) == 16, "stStart day of week");
+static_assert(offsetof(TaskRecord, stStart) + offsetof(RecordTime, wDay) == 18, "stStart day");
+static_assert(offsetof(TaskRecord, stStart) + offsetof(RecordTime, wHour) == 20, "stStart hour");
+static_assert(offsetof(TaskRecord, stStart) + offsetof(RecordTime, wMinute) == 22, "stStart minute");
+static_assert(offsetof(TaskRecord, stStart) + offsetof(RecordTime, wSecond) == 24, "stStart second");
+static_assert(offsetof(TaskRecord, stStart) + offsetof(RecordTime, wMilliseconds) == 26, "stStart ms");
+static_assert(offsetof(TaskRecord, stEnd) == 28, "stEnd");
+static_assert(offsetof(TaskRecord, stEnd) + offsetof(RecordTime, wDay) == 34, "stEnd day");
+static_assert(offsetof(TaskRecord, stEnd) + offsetof(RecordTime, wMilliseconds) == 42, "stEnd ms");
+static_assert(offsetof(TaskRecord, nLapse) == 44, "nLapse");
+static_assert(offsetof(TaskRecord, nCompression) == 48, "nCompression");
+static_assert(offsetof(TaskRecord, reserved) == 52, "reserved");
+static_assert(offsetof(TaskRecord, szCompressionName) == 128, "szCompressionName");
+static_assert(offsetof(TaskRecord, szSaveAs) == 256, "szSaveAs");
+static_assert(offsetof(TaskRecord, szComments) == 511, "szComments");
+
+// One distinct FM frequency of the new layout: 528 bytes, little-endian.
+struct ChannelRecord {
+  uint32_t nIndex;
+  uint32_t nPreset;
+  uint32_t nFavorite;
+  uint32_t nFrequency;
+  char szName[512];
+};
+static_assert(sizeof(ChannelRecord) == 528, "ChannelRecord is 528 bytes");
+static_assert(offsetof(ChannelRecord, nIndex) == 0, "nIndex");
+static_assert(offsetof(ChannelRecord, nPreset) == 4, "nPreset");
+static_assert(offsetof(ChannelRecord, nFavorite) == 8, "nFavorite");
+static_assert(offsetof(ChannelRecord, nFrequency) == 12, "nFrequency");
+static_assert(offsetof(ChannelRecord, szName) == 16, "szName");
+
+// The bytes of "Name" that the conversion copies (a text of at most 254
+// characters and its terminator).
+constexpr uint32_t kChannelNameBytes = 255;
+constexpr uint32_t kPresetCount = 10;
+constexpr uint32_t kChannelTableSize = 1024;
+
+// The preset table ("Preset", 40 bytes) and the channel table ("Channel",
+// 4096 bytes) with the number of distinct frequencies they hold.
+struct ChannelTables {
+  uint32_t preset[kPresetCount];
+  uint32_t channel[kChannelTableSize];
+  uint32_t count;
+};
+static_assert(sizeof(ChannelTables::preset) == 40, "preset table is 40 bytes");
+static_assert(sizeof(ChannelTables::channel) == 4096, "channel table is 4096 bytes");
+
+// A number read from the old layout: present, and its value.
+struct ReadNumber {
+  bool present;
+  uint32_t value;
+};
+
+// Everything read for one old task. Texts are NUL-terminated or null when
+// their value could not be read.
+struct TaskValues {
+  uint32_t mode;
+  uint32_t channel;
+  ReadNumber lapse;
+  uint32_t compress;   // 0 when missing
+  uint32_t mtsMode;    // 0 when missing; TV tasks only
+  uint32_t daily;
+  uint32_t date[6];    // Year, Month, Day, _Year, _Month, _Day; 0 when missing
+  uint32_t time[6];    // Hour, Minute, Second, _Hour, _Minute, _Second
+  const char* compressionName;
+  const char* comments;
+  const char* saveAs;
+};
+
+// The date of the run (UTC) that daily tasks receive.
+struct RunDate {
+  uint16_t year;
+  uint16_t month;
+  uint16_t day;
+};
+
+// Bit 0x100 of "Mode" marks an FM radio recording.
+inline bool IsFmTask(uint32_t mode) { return (mode & 0x100u) != 0; }
+// The FM codec number: the upper 16 bits of "Compress".
+inline uint32_t FmCodecNumber(uint32_t compress) { return compress >> 16; }
+// The packed compression word of a TV task.
+uint32_t PackTvCompression(uint32_t compress, uint32_t mtsMode);
+
+// Copies a text into a fixed field, cut at the field's end with its NUL in
+// the field's last byte. A null text leaves the field as it is.
+void CopyTextField(char* field, size_t width, const char* text);
+
+// Fills a cleared record from one task's values.
+void BuildTaskRecord(const TaskValues& values, const RunDate& runDate, TaskRecord* record);
+
+// A new frequency: fills a cleared record with the position the tables would
+// give it. name/nameSize: the raw "Name" data (nameSize 0: none).
+void BuildChannelRecord(const ChannelTables& tables, uint32_t frequency, const char* name, uint32_t nameSize,
+                        ReadNumber preset, ReadNumber favor, ChannelRecord* record);
+// Whether a record's preset number names a preset (1 to 10).
+inline bool IsPresetNumber(uint32_t preset) { return preset >= 1 && preset <= kPresetCount; }
+// Merges a further channel of the same frequency into its record. Gives true
+// when the record took this channel's preset (its table entry must follow).
+bool MergeChannelRecord(ReadNumber preset, ReadNumber favor, ChannelRecord* record);
+// After a record's write succeeded: a new frequency takes its table entry and
+// raises the count; a preset the record claimed takes its preset entry.
+void CommitChannelRecord(const ChannelRecord& record, bool isNew, bool claimsPreset, ChannelTables* tables);
+// Whether the channel table has room for another frequency.
+inline bool ChannelTableHasRoom(const ChannelTables& tables) { return tables.count < kChannelTableSize; }
+
+// The loop index i whose subkey name prefix + "%d" (i as signed) equals name,
+// compared as the registry compares names (ASCII case-insensitively).
+// False when no index gives this name.
+bool LoopIndexOfName(const char* name, const char* prefix, uint32_t* index);
+// Keeps the indices below count, sorted ascending (the loop's order); gives
+// how many are kept at the front of the array.
+size_t IndicesInLoopOrder(uint32_t* indices, size_t size, uint32_t count);
+
+}  // namespace translator

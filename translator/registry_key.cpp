@@ -1,0 +1,99 @@
+// CRegistryKey: opening, reading, writing and closing one key at a time.
+#include "registry_key.h"
+
+#include <mbstring.h>
+#include <string.h>
+
+CRegistryKey::CRegistryKey() : m_hRootKey(HKEY_LOCAL_MACHINE), m_hKey(nullptr) {}
+
+CRegistryKey::~CRegistryKey() {
+  if (m_hKey != nullptr) Close();
+}
+
+int CRegistryKey::OpenOrCreate(const char* path, bool create) {
+  if (m_hKey != nullptr) {
+    return _mbsicmp(reinterpret_cast<const unsigned char*>(path),
+                    reinterpret_cast<const unsigned char*>(static_cast<const char*>(m_strPath))) == 0
+               ? 1
+               : 0;
+  }
+  m_strPath = path;
+  HKEY key = nullptr;
+  LONG status;
+  if (create) {
+    DWORD disposition = 0;
+    status = RegCreateKeyExA(m_hRootKey, m_strPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                             &key, &disposition);
+  } else {
+    status = RegOpenKeyExA(m_hRootKey, m_strPath, 0, KEY_ALL_ACCESS, &key);
+  }
+  if (status != ERROR_SUCCESS) return 0;
+  m_hKey = key;
+  return 1;
+}
+
+int CRegistryKey::Open(const char* path) { return OpenOrCreate(path, false); }
+
+int CRegistryKey::Create(const char* path) { return OpenOrCreate(path, true); }
+
+int CRegistryKey::Close() {
+  if (m_hKey == nullptr) return 0;
+  RegFlushKey(m_hKey);
+  const LONG status = RegCloseKey(m_hKey);
+  m_hKey = nullptr;
+  return status == ERROR_SUCCESS ? 1 : 0;
+}
+
+int CRegistryKey::QueryValue(const char* name, void* data, DWORD* size) {
+  if (m_hKey == nullptr) return 0;
+  // Some systems store part of the data when it does not fit; ask for the
+  // size first so that a failed read leaves the caller's buffer untouched.
+  DWORD needed = 0;
+  if (RegQueryValueExA(m_hKey, name, nullptr, nullptr, nullptr, &needed) != ERROR_SUCCESS) return 0;
+  if (needed > *size) {
+    *size = needed;
+    return 0;
+  }
+  return RegQueryValueExA(m_hKey, name, nullptr, nullptr, static_cast<BYTE*>(data), size) == ERROR_SUCCESS ? 1 : 0;
+}
+
+int CRegistryKey::QueryDword(const char* name, DWORD* value) {
+  DWORD data = *value;
+  DWORD size = sizeof data;
+  if (!QueryValue(name, &data, &size)) return 0;
+  *value = data;
+  return 1;
+}
+
+int CRegistryKey::QueryString(const char* name, CString* text) {
+  // 1024 bytes of data, and room for a NUL after data that holds none: the
+  // text then ends where the data ends.
+  char buffer[1024 + 1];
+  buffer[0] = '\0';
+  DWORD size = 1024;
+  if (!QueryValue(name, buffer, &size)) return 0;
+  buffer[size <= 1024 ? size : 1024] = '\0';
+  *text = buffer;
+  return 1;
+}
+
+int CRegistryKey::SetValue(const char* name, DWORD type, const void* data, DWORD size) {
+  if (m_hKey == nullptr) return 0;
+  return RegSetValueExA(m_hKey, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS ? 1 : 0;
+}
+
+int CRegistryKey::QuerySubkeyCount(DWORD* count) {
+  if (m_hKey == nullptr) return 0;
+  DWORD subkeys = 0;
+  if (RegQueryInfoKeyA(m_hKey, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr) != ERROR_SUCCESS)
+    return 0;
+  *count = subkeys;
+  return 1;
+}
+
+int CRegistryKey::EnumSubkey(DWORD index, char* name, DWORD capacity) {
+  if (m_hKey == nullptr) return 0;
+  DWORD length = capacity;
+  return RegEnumKeyExA(m_hKey, index, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS ? 1 : 0;
+}

@@ -1,0 +1,47 @@
+// CRegistryKey: the translator's handle on at most one open registry key
+// below HKEY_LOCAL_MACHINE. Every operation gives 1 on success, 0 on failure.
+#pragma once
+
+#include <afxwin.h>
+
+class CRegistryKey {
+ public:
+  CRegistryKey();
+  virtual ~CRegistryKey();
+  CRegistryKey(const CRegistryKey&) = delete;
+  CRegistryKey& operator=(const CRegistryKey&) = delete;
+
+  // Opens an existing key for full access. With a key open: 1 when path names
+  // the open key (case-insensitively), else 0; the open key stays either way.
+  int Open(const char* path);
+  // As Open, creating the key when it does not exist.
+  int Create(const char* path);
+  // Flushes and closes the open key; 0 when none is open.
+  int Close();
+
+  // Raw data of a value; size is the capacity in, the bytes stored (or
+  // needed) out. The registry type is not looked at.
+  int QueryValue(const char* name, void* data, DWORD* size);
+  // At most 4 bytes into value; shorter data replaces only its leading bytes,
+  // a missing value leaves it as it was.
+  int QueryDword(const char* name, DWORD* value);
+  // A text of at most 1023 characters (1024 bytes of data); unchanged on
+  // failure. Data without a NUL ends where the data ends.
+  int QueryString(const char* name, CString* text);
+  int SetValue(const char* name, DWORD type, const void* data, DWORD size);
+
+  // Subkeys of the open key, for visiting only those that exist: their
+  // number, and the name at position index (at most 255 characters).
+  int QuerySubkeyCount(DWORD* count);
+  int EnumSubkey(DWORD index, char* name, DWORD capacity);
+
+  const char* Path() const { return m_strPath; }
+  bool IsOpen() const { return m_hKey != nullptr; }
+
+ private:
+  int OpenOrCreate(const char* path, bool create);
+
+  HKEY m_hRootKey;
+  HKEY m_hKey;
+  CString m_strPath;
+};

@@ -1,0 +1,15 @@
+// The application object: both migrations at start-up, then the end.
+#include "translator_app.h"
+
+CTranslatorApp theApp;
+
+CTranslatorApp::CTranslatorApp() : CWinApp(nullptr) {}
+
+CTranslatorApp::~CTranslatorApp() = default;
+
+BOOL CTranslatorApp::InitInstance() {
+  Enable3dControls();
+  MigrateRecordingTasks();
+  MigrateFmChannels();
+  return FALSE;
+}
