@@ -1,0 +1,183 @@
+// The text and number readers, as tables of input and expected output.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "suitelib/text_readers.h"
+
+namespace {
+
+struct ContainsCase {
+  const char* text;
+  const char* pattern;
+  int answer;
+};
+
+TEST(ContainsNoCase, Table) {
+  const ContainsCase cases[] = {
+      {"Setup\\readme.txt", "README", 1},
+      {"README", "readme", 1},
+      {"readme", "readme", 1},
+      {"aab", "ab", 1},           // a broken partial match does not hide the next start
+      {"aaab", "aab", 1},
+      {"abababc", "ababc", 1},
+      {"NEWTOOL.EXE", "tool.exe", 1},
+      {"tool.exe", "NEWTOOL.EXE", 0},  // the pattern longer than the text
+      {"readm", "readme", 0},     // the text ends inside the match
+      {"", "a", 0},
+      {"abc", "", 0},
+      {"", "", 0},
+      {"x\xC9y", "\xE9", 0},      // an accented capital is not folded
+      {"x\xE9y", "\xE9", 1},
+      {"a[b", "A{B", 0},          // only letters are folded: [ and { differ by 32 too
+      {"a@b", "a`b", 0},
+      {"Z", "z", 1},
+      {"abc", "C", 1},
+      {"abc", "d", 0},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    EXPECT_EQ(cases[i].answer, ContainsNoCase(cases[i].text, cases[i].pattern))
+        << "row " << i << ": " << cases[i].text << " / " << cases[i].pattern;
+  }
+  EXPECT_EQ(0, ContainsNoCase(nullptr, "a"));
+  EXPECT_EQ(0, ContainsNoCase("a", nullptr));
+}
+
+struct DecimalCase {
+  const char* text;
+  std::int32_t value;
+};
+
+TEST(ParseDecimal, Table) {
+  const DecimalCase cases[] = {
+      {"-42", -42},
+      {"42-7", 42},
+      {"--5", 0},
+      {" 5", 0},
+      {"+5", 0},
+      {"", 0},
+      {"0", 0},
+      {"-0", 0},
+      {"123abc", 123},
+      {"-", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", INT32_MIN},      // wraps in 32 bits
+      {"-2147483648", INT32_MIN},
+      {"4294967295", -1},
+      {"4294967296", 0},
+      {"99999999999", 1215752191},    // 99999999999 mod 2^32
+      {"-4294967297", -1},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    EXPECT_EQ(cases[i].value, ParseDecimal(cases[i].text)) << "row " << i << ": " << cases[i].text;
+  }
+  EXPECT_EQ(0, ParseDecimal(nullptr));
+}
+
+struct ScanStep {
+  std::int32_t value;
+  size_t stop;  // position where reading stopped
+};
+
+struct ScanCase {
+  const char* text;
+  int steps;
+  ScanStep step[3];
+};
+
+TEST(ScanDecimal, WalksTextsAndLists) {
+  const ScanCase cases[] = {
+      {"12,-5 34", 3, {{12, 2}, {-5, 5}, {34, 8}}},
+      {"x=-12; y=7", 2, {{-12, 5}, {7, 10}}},
+      {"abc", 1, {{0, 3}}},
+      {"-x5", 2, {{0, 1}, {5, 3}}},
+      {"", 1, {{0, 0}}},
+      {"5-3", 2, {{5, 1}, {-3, 3}}},
+      {"  007 ", 1, {{7, 5}}},
+      {"4294967295;2147483648", 2, {{-1, 10}, {INT32_MIN, 21}}},  // wraps in 32 bits
+      {"--8", 1, {{0, 1}}},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const char* text = cases[i].text;
+    const char* at = text;
+    for (int s = 0; s < cases[i].steps; ++s) {
+      std::int32_t value = 0x5A5A5A5A;
+      at = ScanDecimal(at, &value);
+      EXPECT_EQ(cases[i].step[s].value, value) << "row " << i << " step " << s;
+      EXPECT_EQ(cases[i].step[s].stop, static_cast<size_t>(at - text)) << "row " << i << " step " << s;
+    }
+  }
+}
+
+TEST(ScanDecimal, EmptyTextGivesZeroAndItsOwnStart) {
+  const char text[] = "";
+  std::int32_t value = 77;
+  EXPECT_EQ(text, ScanDecimal(text, &value));
+  EXPECT_EQ(0, value);
+}
+
+struct HexCase {
+  const char* text;
+  std::uint32_t value;
+};
+
+TEST(ParseHex, Table) {
+  const HexCase cases[] = {
+      {"1f", 31u},          {"1F", 31u},          {"1Fz", 31u},        {"0x1F", 0u},
+      {"FFFFFFFF", 0xFFFFFFFFu},                  {"123456789", 0x23456789u},  // the ninth digit pushes out the first
+      {"abcdefABCDEF", 0xEFABCDEFu},              {"", 0u},            {"g1", 0u},
+      {"-1", 0u},           {"0009", 9u},         {" 1", 0u},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    EXPECT_EQ(cases[i].value, ParseHex(cases[i].text)) << "row " << i << ": " << cases[i].text;
+  }
+}
+
+struct DebugCase {
+  int truth;
+  std::int32_t a, b, c;
+  const char* label;
+  const char* message;
+};
+
+TEST(FormatDebugValues, Table) {
+  const DebugCase cases[] = {
+      {5, -1, 16, 0, "n", "n = TRUE : -1(FFFFFFFF) 16(10) 0(0)"},
+      {0, 255, INT32_MIN, 2147483647, "x", "x = FALSE : 255(FF) -2147483648(80000000) 2147483647(7FFFFFFF)"},
+      {-1, 0, 0, 0, "", " = TRUE : 0(0) 0(0) 0(0)"},
+      {1, 1, 2, 3, "%s%d", "%s%d = TRUE : 1(1) 2(2) 3(3)"},  // the label is data, not a format
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    char message[kDebugMessageSize];
+    std::memset(message, 0xbd, sizeof message);
+    FormatDebugValues(message, cases[i].truth, cases[i].a, cases[i].b, cases[i].c, cases[i].label);
+    EXPECT_STREQ(cases[i].message, message) << "row " << i;
+  }
+}
+
+TEST(FormatDebugValues, LongMessageIsCutAt99Characters) {
+  const std::string label(120, 'L');
+  char message[kDebugMessageSize];
+  std::memset(message, 0xbd, sizeof message);
+  FormatDebugValues(message, 1, -1, 16, 0, label.c_str());
+  EXPECT_EQ(99u, std::strlen(message));
+  EXPECT_EQ(std::string(99, 'L'), message);
+
+  // A label that leaves the numbers partly cut.
+  const std::string label80(80, 'k');
+  FormatDebugValues(message, 1, -1, 16, 0, label80.c_str());
+  EXPECT_EQ(label80 + " = TRUE : -1(FFFFFF", message);
+}
+
+TEST(TooltipHideDelay, FifteenDoubleClicksInSixteenBits) {
+  const struct {
+    std::uint32_t doubleClick;
+    std::uint16_t delay;
+  } cases[] = {{500, 7500}, {5000, 9464}, {0, 0}, {4369, 65535}, {4370, 14}, {0xFFFFFFFFu, 0xFFF1}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    EXPECT_EQ(cases[i].delay, TooltipHideDelay(cases[i].doubleClick)) << "row " << i;
+  }
+}
+
+}  // namespace
