@@ -63,7 +63,7 @@ void CString::Format(const char* format, ...) {
     if (buffer == nullptr) return;
     va_list args;
     va_start(args, format);
-    const int written = vsnprintf(buffer, capacity, format, args);
+    const int written = _vsnprintf(buffer, capacity, format, args);
     va_end(args);
     if (written >= 0 && static_cast<size_t>(written) < capacity) {
       Empty();
