@@ -1,0 +1,44 @@
+// Key-name composition and the time-stamp texts of the registry helpers.
+#include "suitelib/registry_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "suitelib/suite_paths.h"
+
+bool ComposeKeyName(char* out, std::size_t size, const char* path, const char* subkey) {
+  if (size > 0) out[0] = '\0';
+  if (!path || !*path) return false;
+  if (!subkey || !*subkey) return JoinTexts(out, size, path, "");
+  return JoinTexts(out, size, path, "\\", subkey);
+}
+
+namespace {
+
+// A name from a table, or "???" for a field out of its range.
+const char* NameOf(const char* const* names, int count, int index) {
+  return index >= 0 && index < count ? names[index] : "???";
+}
+
+}  // namespace
+
+TimeText TimeTextOf(const std::tm& local) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  TimeText result;
+  std::snprintf(result.text, sizeof result.text, "Time : %s %s %02d %02d:%02d:%02d %ld\n",
+                NameOf(kDays, 7, local.tm_wday), NameOf(kMonths, 12, local.tm_mon), local.tm_mday, local.tm_hour,
+                local.tm_min, local.tm_sec, 1900L + local.tm_year);
+  return result;
+}
+
+bool FormatDateText(char* out, std::size_t size, const std::tm& local) {
+  char text[96];
+  const int length = std::snprintf(text, sizeof text, "%2.2ld : %2.2ld : %2.2ld  ( %2.2ld.%2.2ld.%4.4ld )",
+                                   long(local.tm_hour), long(local.tm_min), long(local.tm_sec), local.tm_mon + 1L,
+                                   long(local.tm_mday), 1900L + local.tm_year);
+  if (length < 0 || static_cast<std::size_t>(length) >= size) return false;
+  std::memcpy(out, text, static_cast<std::size_t>(length) + 1);
+  return true;
+}

@@ -1,0 +1,172 @@
+// Registry value helpers (one open, one query, write or delete, one close
+// per call) and the entry, exit and latest-update time stamps.
+#include "suitelib/registry.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "suitelib/owners.h"
+
+namespace {
+
+const DWORD kDataSize = 260;          // the readers' data buffer
+const std::size_t kDateTextSize = 260;  // the caller's date buffer, at least
+
+const char kTrayKey[] = "Software\\Haldrun\\Zentaro\\Graphic";
+const char kTraySubkey[] = "TRAYDOCK";
+const char kUpdateKey[] = "Software\\Haldrun\\TemberUpdate";
+const char kUpdateSubkey[] = "Palvex";
+
+// Opens root\name with the given access; null when it cannot.
+HKEY OpenKey(HKEY root, const char* name, REGSAM access) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, name, 0, access, &key) != ERROR_SUCCESS) return nullptr;
+  return key;
+}
+
+// Opens the key for writing or, failing that, creates it with its parents.
+HKEY OpenOrCreateKey(HKEY root, const char* name) {
+  HKEY key = OpenKey(root, name, KEY_WRITE);
+  if (key) return key;
+  if (RegCreateKeyA(root, name, &key) != ERROR_SUCCESS) return nullptr;
+  return key;
+}
+
+// Reads a value's text: 1 when its type passes (any type when anyType),
+// it is not empty and shorter than size; then copied into text.
+int ReadText(HKEY root, const char* keyPath, const char* subkey, const char* valueName, char* text, int size,
+             bool anyType) {
+  char name[KEY_NAME_SIZE];
+  if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
+  suite::RegKey key(OpenKey(root, name, KEY_READ));
+  if (!key) return 0;
+  char data[kDataSize];
+  data[0] = '\0';
+  DWORD type = 0;
+  DWORD got = sizeof data;
+  if (RegQueryValueExA(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &got) != ERROR_SUCCESS)
+    return 0;
+  if (!anyType && type != REG_SZ) return 0;
+  // The text ends at its first NUL, and never past the bytes returned.
+  if (got > sizeof data) got = sizeof data;
+  const void* nul = std::memchr(data, '\0', got);
+  const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : got;
+  if (length == 0 || size <= 0 || length >= static_cast<std::size_t>(size)) return 0;
+  std::memcpy(text, data, length);
+  text[length] = '\0';
+  return 1;
+}
+
+int WriteValue(HKEY root, const char* keyPath, const char* subkey, const char* valueName, DWORD type,
+               const void* data, DWORD size) {
+  char name[KEY_NAME_SIZE];
+  if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
+  suite::RegKey key(OpenOrCreateKey(root, name));
+  if (!key) return 0;
+  return RegSetValueExA(key.get(), valueName, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS ? 1
+                                                                                                             : 0;
+}
+
+// The current local time; false when the runtime cannot give one.
+bool LocalNow(std::tm& out) {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  if (!local) return false;
+  out = *local;
+  return true;
+}
+
+}  // namespace
+
+int ReadRegistryText(HKEY root, const char* keyPath, const char* subkey, const char* valueName, char* text,
+                     int size) {
+  return ReadText(root, keyPath, subkey, valueName, text, size, false);
+}
+
+int ReadRegistryAnyText(HKEY root, const char* keyPath, const char* subkey, const char* valueName, char* text,
+                        int size) {
+  return ReadText(root, keyPath, subkey, valueName, text, size, true);
+}
+
+int ReadRegistryDword(HKEY root, const char* keyPath, const char* subkey, const char* valueName, DWORD* number) {
+  char name[KEY_NAME_SIZE];
+  if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
+  suite::RegKey key(OpenKey(root, name, KEY_READ));
+  if (!key) return 0;
+  BYTE data[kDataSize] = {};  // cleared: a shorter value reads as zero bytes
+  DWORD type = 0;
+  DWORD got = sizeof data;
+  if (RegQueryValueExA(key.get(), valueName, nullptr, &type, data, &got) != ERROR_SUCCESS || type != REG_DWORD)
+    return 0;
+  std::memcpy(number, data, sizeof *number);
+  return 1;
+}
+
+int WriteRegistryText(HKEY root, const char* keyPath, const char* subkey, const char* valueName, const char* text) {
+  // Stored without its NUL: the data length is the text's length.
+  return WriteValue(root, keyPath, subkey, valueName, REG_SZ, text, static_cast<DWORD>(lstrlenA(text)));
+}
+
+int WriteRegistryDword(HKEY root, const char* keyPath, const char* subkey, const char* valueName, DWORD number) {
+  return WriteValue(root, keyPath, subkey, valueName, REG_DWORD, &number, sizeof number);
+}
+
+int DeleteRegistryValue(HKEY root, const char* keyPath, const char* subkey, const char* valueName) {
+  char name[KEY_NAME_SIZE];
+  if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
+  suite::RegKey key(OpenKey(root, name, KEY_ALL_ACCESS));
+  if (!key) return 0;
+  return RegDeleteValueA(key.get(), valueName) == ERROR_SUCCESS ? 1 : 0;
+}
+
+int QueryRegistryData(HKEY root, const char* keyName, const char* valueName, void* data, DWORD size) {
+  suite::RegKey key(OpenKey(root, keyName, KEY_QUERY_VALUE));
+  if (!key) return 0;
+  DWORD type = 0;
+  return RegQueryValueExA(key.get(), valueName, nullptr, &type, static_cast<BYTE*>(data), &size) == ERROR_SUCCESS
+             ? 1
+             : 0;
+}
+
+int ReadRegistryData(HKEY root, const char* keyName, const char* valueName, void* data, DWORD size) {
+  suite::RegKey key(OpenKey(root, keyName, KEY_READ));
+  if (!key) return 0;
+  return RegQueryValueExA(key.get(), valueName, nullptr, nullptr, static_cast<BYTE*>(data), &size) == ERROR_SUCCESS
+             ? 1
+             : 0;
+}
+
+TimeText FormatTimeText() {
+  std::tm local{};
+  if (!LocalNow(local)) {
+    TimeText none;
+    std::strcpy(none.text, "Time : ");
+    return none;
+  }
+  return TimeTextOf(local);
+}
+
+int StampEntryTime() {
+  return WriteRegistryText(HKEY_LOCAL_MACHINE, kTrayKey, kTraySubkey, "Entry_Time", FormatTimeText().text);
+}
+
+int StampExitTime() {
+  return WriteRegistryText(HKEY_LOCAL_MACHINE, kTrayKey, kTraySubkey, "Exit_Time", FormatTimeText().text);
+}
+
+int LatestUpdateDate(int record, char* text) {
+  if (record) {
+    std::tm local{};
+    if (!LocalNow(local) || !FormatDateText(text, kDateTextSize, local)) return 0;
+    return WriteRegistryText(HKEY_LOCAL_MACHINE, kUpdateKey, kUpdateSubkey, "LatestDate", text);
+  }
+  char stored[1024];
+  if (!ReadRegistryText(HKEY_LOCAL_MACHINE, kUpdateKey, kUpdateSubkey, "LatestDate", stored, sizeof stored))
+    return 0;
+  // 260 stored bytes without a NUL read as a text of 260 characters, one
+  // more than the caller's buffer holds with its NUL.
+  const std::size_t length = std::strlen(stored);
+  if (length >= kDateTextSize) return 0;
+  std::memcpy(text, stored, length + 1);
+  return 1;
+}
