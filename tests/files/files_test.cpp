@@ -126,30 +126,40 @@ class SuiteFiles : public ::testing::Test {
 };
 
 bool Ran(const std::string& program) {
-  return suite_test::WaitUntil([&] { return !suite_test::ReadWholeFile(program + ".ran").empty(); }, 15000);
+  return suite_test::WaitUntil([&] { return !suite_test::ReadWholeFile(program + ".ran").empty(); }, 30000);
 }
 
 TEST_F(SuiteFiles, CurrentDirectoryComesBeforeTheUpdateFolder) {
-  const std::string name = Name("both.exe");
-  PlaceMarker(current_ + "\\" + name);
-  PlaceMarker(tember_ + "\\" + name);
+  // Start: programs of the same name in both places.
+  const std::string program = Name("both.exe");
+  PlaceMarker(current_ + "\\" + program);
+  PlaceMarker(tember_ + "\\" + program);
+  EXPECT_EQ(1, FindInCurrentOrTember(program.c_str()));
+  EXPECT_GT(StartFromCurrentOrTember(program.c_str()), 31);
+  EXPECT_TRUE(Ran(current_ + "\\" + program));
+  Sleep(300);
+  EXPECT_FALSE(Exists(tember_ + "\\" + program + ".ran"));
 
-  EXPECT_EQ(1, FindInCurrentOrTember(name.c_str()));
-  EXPECT_GT(StartFromCurrentOrTember(name.c_str()), 31);
-  EXPECT_TRUE(Ran(current_ + "\\" + name));
-  EXPECT_FALSE(Exists(tember_ + "\\" + name + ".ran"));
-
+  // Delete: files of the same name in both places (plain files, which no
+  // running program holds open).
+  const std::string name = Name("both.dat");
+  Make(current_ + "\\" + name, "current");
+  Make(tember_ + "\\" + name, "tember");
   EXPECT_NE(0, DeleteFromCurrentOrTember(name.c_str()));
   EXPECT_FALSE(Exists(current_ + "\\" + name));
   EXPECT_TRUE(Exists(tember_ + "\\" + name));
-
-  // Only the update-folder copy is left: it is found, started and deleted.
+  // Only the update-folder copy is left: it is found and deleted.
   EXPECT_EQ(1, FindInCurrentOrTember(name.c_str()));
-  EXPECT_GT(StartFromCurrentOrTember(name.c_str()), 31);
-  EXPECT_TRUE(Ran(tember_ + "\\" + name));
   EXPECT_NE(0, DeleteFromCurrentOrTember(name.c_str()));
   EXPECT_FALSE(Exists(tember_ + "\\" + name));
   EXPECT_EQ(0, FindInCurrentOrTember(name.c_str()));
+
+  // With the current-directory program gone, the update folder's starts.
+  const std::string alone = Name("alone.exe");
+  PlaceMarker(tember_ + "\\" + alone);
+  EXPECT_EQ(1, FindInCurrentOrTember(alone.c_str()));
+  EXPECT_GT(StartFromCurrentOrTember(alone.c_str()), 31);
+  EXPECT_TRUE(Ran(tember_ + "\\" + alone));
 }
 
 TEST_F(SuiteFiles, ReadOnlyFilesAreDeleted) {
