@@ -57,6 +57,18 @@ class SessionWatcher {
   bool started_ = false;
 };
 
+// Starts copies of the program all at once and waits for each; gives their
+// exit codes (0xFFFFFFFF for one that did not start or end).
+std::vector<DWORD> RunCopiesTogether(const std::string& program, size_t copies) {
+  std::vector<Child> children(copies);
+  std::vector<DWORD> codes(copies, 0xFFFFFFFFu);
+  for (Child& child : children) child.Start(program);
+  for (size_t i = 0; i < copies; ++i) {
+    if (children[i].Wait(kRunTimeout)) codes[i] = children[i].ExitCode();
+  }
+  return codes;
+}
+
 bool MutexExists() {
   HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutexName);
   if (!mutex) return false;
@@ -122,12 +134,7 @@ TEST(RestarterGuard, AnyHolderOfTheMutexStopsEveryCopy) {
     // Several copies at once, as the 98 family, where each would act.
     const std::string restarter = RestarterAs("win98", "guard");
     ASSERT_FALSE(restarter.empty());
-    std::vector<Child> copies(6);
-    for (Child& copy : copies) ASSERT_TRUE(copy.Start(restarter));
-    for (Child& copy : copies) {
-      ASSERT_TRUE(copy.Wait(kRunTimeout));
-      EXPECT_EQ(0u, copy.ExitCode());
-    }
+    EXPECT_EQ(std::vector<DWORD>(6, 0), RunCopiesTogether(restarter, 6));
     EXPECT_TRUE(shell.Running());
     EXPECT_FALSE(watcher.SawRestart(2000)) << "log: " << watcher.Log();
     EXPECT_TRUE(MutexExists()) << "the holder's mutex is left alone";
@@ -141,12 +148,7 @@ TEST(RestarterGuard, CopiesStartedTogetherAllEndWithZero) {
   ASSERT_TRUE(StartAs(shell, "together_shell", "explorer.exe"));
   const std::string restarter = RestarterAs("win98", "together");
   ASSERT_FALSE(restarter.empty());
-  std::vector<Child> copies(6);
-  for (Child& copy : copies) ASSERT_TRUE(copy.Start(restarter));
-  for (Child& copy : copies) {
-    ASSERT_TRUE(copy.Wait(kRunTimeout));
-    EXPECT_EQ(0u, copy.ExitCode());
-  }
+  EXPECT_EQ(std::vector<DWORD>(6, 0), RunCopiesTogether(restarter, 6));
   ASSERT_TRUE(shell.Wait(10000));
   EXPECT_EQ(1u, shell.ExitCode());
   EXPECT_FALSE(MutexExists());

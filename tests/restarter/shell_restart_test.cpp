@@ -41,6 +41,43 @@ std::string FakeToolhelp(const char* form) {
   return suite_test::HelperProgram((std::string("fake_toolhelp_") + form + ".dll").c_str());
 }
 
+// The full stand-in, loaded by the test so that its script stays in place
+// while the operation loads and releases it too.
+class ScriptedToolhelp {
+ public:
+  ScriptedToolhelp() : path_(FakeToolhelp("full")), module_(LoadLibraryA(path_.c_str())) {
+    if (!module_) return;
+    set_ = reinterpret_cast<SetFn>(reinterpret_cast<void*>(GetProcAddress(module_, "FakeSetProcesses")));
+    sawBadSize_ = reinterpret_cast<SawFn>(reinterpret_cast<void*>(GetProcAddress(module_, "FakeSawBadSize")));
+  }
+  ~ScriptedToolhelp() {
+    if (module_) FreeLibrary(module_);
+  }
+  ScriptedToolhelp(const ScriptedToolhelp&) = delete;
+  ScriptedToolhelp& operator=(const ScriptedToolhelp&) = delete;
+
+  bool loaded() const { return set_ && sawBadSize_; }
+  const char* path() const { return path_.c_str(); }
+  void Script(const std::vector<PROCESSENTRY32>& list, bool failSnapshot) {
+    set_(list.data(), static_cast<int>(list.size()), failSnapshot);
+  }
+  bool SawBadSize() const { return sawBadSize_() != FALSE; }
+  // Drops the test's own reference; afterwards the module is loaded only if
+  // somebody else still holds it.
+  void Unload() {
+    FreeLibrary(module_);
+    module_ = nullptr;
+  }
+
+ private:
+  using SetFn = void(WINAPI*)(const PROCESSENTRY32*, int, BOOL);
+  using SawFn = BOOL(WINAPI*)();
+  std::string path_;
+  HMODULE module_;
+  SetFn set_ = nullptr;
+  SawFn sawBadSize_ = nullptr;
+};
+
 // Starts a copy of the waiting helper under the given file name, in a folder
 // of its own.
 bool StartAs(Child& child, const std::string& folderTag, const std::string& fileName) {
@@ -115,17 +152,13 @@ TEST_F(ShellRestart, GivesUpWhenTheProcessListCannotBeRead) {
 }
 
 TEST_F(ShellRestart, GivesUpWhenTheSnapshotFails) {
-  const std::string path = FakeToolhelp("full");
-  HMODULE fake = LoadLibraryA(path.c_str());
-  ASSERT_NE(nullptr, fake);
-  auto set = reinterpret_cast<void(WINAPI*)(const PROCESSENTRY32*, int, BOOL)>(
-      reinterpret_cast<void*>(GetProcAddress(fake, "FakeSetProcesses")));
-  ASSERT_NE(nullptr, set);
-  set(nullptr, 0, TRUE);
-  EXPECT_EQ(0, TerminateShellAndRestartUsing(path.c_str(), RESTART_KILL_SHELL));
+  ScriptedToolhelp fake;
+  ASSERT_TRUE(fake.loaded());
+  fake.Script({}, true);
+  EXPECT_EQ(0, TerminateShellAndRestartUsing(fake.path(), RESTART_KILL_SHELL));
   EXPECT_EQ(0, g_restart.calls);
-  FreeLibrary(fake);
-  EXPECT_EQ(nullptr, GetModuleHandleA(path.c_str())) << "the operation's reference was released";
+  fake.Unload();
+  EXPECT_EQ(nullptr, GetModuleHandleA(fake.path())) << "the operation's reference was released";
 }
 
 // A scripted process list: which entries are terminated, and that the walk
@@ -163,20 +196,15 @@ TEST_F(ShellRestart, WalksTheWholeListAndTerminatesEveryShell) {
     if (entries[i].shell) g_restart.mustHaveEnded.push_back(&children[i]);
   }
 
-  const std::string path = FakeToolhelp("full");
-  HMODULE fake = LoadLibraryA(path.c_str());
-  ASSERT_NE(nullptr, fake);
-  auto set = reinterpret_cast<void(WINAPI*)(const PROCESSENTRY32*, int, BOOL)>(
-      reinterpret_cast<void*>(GetProcAddress(fake, "FakeSetProcesses")));
-  auto sawBadSize = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(fake, "FakeSawBadSize")));
-  ASSERT_TRUE(set && sawBadSize);
-  set(list.data(), static_cast<int>(list.size()), FALSE);
+  ScriptedToolhelp fake;
+  ASSERT_TRUE(fake.loaded());
+  fake.Script(list, false);
 
   g_restart.answer = TRUE;
-  EXPECT_EQ(TRUE, TerminateShellAndRestartUsing(path.c_str(), RESTART_KILL_SHELL | 0x10));
+  EXPECT_EQ(TRUE, TerminateShellAndRestartUsing(fake.path(), RESTART_KILL_SHELL | 0x10));
   EXPECT_EQ(1, g_restart.calls);
   EXPECT_TRUE(g_restart.allEnded) << "every shell ended before the restart request";
-  EXPECT_FALSE(sawBadSize()) << "each fetch got a record sized 296";
+  EXPECT_FALSE(fake.SawBadSize()) << "each fetch got a record sized 296";
   for (size_t i = 0; i < count; ++i) {
     if (entries[i].shell) {
       EXPECT_EQ(1u, children[i].ExitCode()) << "row " << i;
@@ -184,21 +212,15 @@ TEST_F(ShellRestart, WalksTheWholeListAndTerminatesEveryShell) {
       EXPECT_TRUE(children[i].Running()) << "row " << i;
     }
   }
-  FreeLibrary(fake);
 }
 
 TEST_F(ShellRestart, AnEmptyProcessListStillRestarts) {
-  const std::string path = FakeToolhelp("full");
-  HMODULE fake = LoadLibraryA(path.c_str());
-  ASSERT_NE(nullptr, fake);
-  auto set = reinterpret_cast<void(WINAPI*)(const PROCESSENTRY32*, int, BOOL)>(
-      reinterpret_cast<void*>(GetProcAddress(fake, "FakeSetProcesses")));
-  ASSERT_NE(nullptr, set);
-  set(nullptr, 0, FALSE);
+  ScriptedToolhelp fake;
+  ASSERT_TRUE(fake.loaded());
+  fake.Script({}, false);
   g_restart.answer = FALSE;  // the request's own result comes back
-  EXPECT_EQ(FALSE, TerminateShellAndRestartUsing(path.c_str(), RESTART_KILL_SHELL));
+  EXPECT_EQ(FALSE, TerminateShellAndRestartUsing(fake.path(), RESTART_KILL_SHELL));
   EXPECT_EQ(1, g_restart.calls);
-  FreeLibrary(fake);
 }
 
 // The real kernel's process list (bare file names under Wine).
