@@ -1,0 +1,62 @@
+// The subkey names that a count loop forms ("prefix" + "%d" of the index):
+// a name is accepted exactly when the loop could form it (prefix in any
+// case), and the index given formats back to that name. The visit order keeps
+// exactly the indices below the count, ascending and once each.
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "fuzz_input.h"
+#include "records.h"
+
+namespace {
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  const std::uint8_t mode = input.TakeByte();
+  const std::uint32_t someIndex = input.TakeU32();
+  const std::uint32_t count = input.TakeU32();
+  const std::string prefix = (mode & 1) ? "task" : "Channel";
+
+  // Any name: accepted only with the index that formats back to it.
+  std::string nameText = input.TakeText(40);
+  if (mode & 2) nameText = ((mode & 4) ? "TASK" : "cHaNnEl") + nameText;
+  const std::vector<char> name = ExactText(nameText);
+  std::uint32_t index = 0xbdbdbdbd;
+  if (translator::LoopIndexOfName(name.data(), prefix.c_str(), &index)) {
+    const std::string formed = std::to_string(static_cast<std::int32_t>(index));
+    FUZZ_CHECK(nameText.size() == prefix.size() + formed.size());
+    FUZZ_CHECK(SameIgnoringAsciiCase(nameText.substr(0, prefix.size()), prefix));
+    FUZZ_CHECK(nameText.substr(prefix.size()) == formed);
+  }
+
+  // A formed name is always accepted, with its own index.
+  const std::vector<char> formed = ExactText(prefix + std::to_string(static_cast<std::int32_t>(someIndex)));
+  std::uint32_t back = 0;
+  FUZZ_CHECK(translator::LoopIndexOfName(formed.data(), prefix.c_str(), &back) && back == someIndex);
+
+  // The visit order.
+  std::vector<std::uint32_t> indices;
+  while (input.remaining() >= 4 && indices.size() < 4096) indices.push_back(input.TakeU32() % (count | 1u) + (mode & 8 ? 0 : count / 2));
+  std::set<std::uint32_t> want;
+  for (std::uint32_t i : indices)
+    if (i < count) want.insert(i);
+  std::vector<std::uint32_t> work = indices;
+  const std::size_t kept = translator::IndicesInLoopOrder(work.empty() ? nullptr : work.data(), work.size(), count);
+  FUZZ_CHECK(kept == want.size());
+  FUZZ_CHECK(std::equal(want.begin(), want.end(), work.begin()));
+  return 0;
+}
