@@ -1,0 +1,177 @@
+// Update information files: loading the installed information (with the
+// versions of the installed files) and the update list, saving the installed
+// information, and creating it from the update list.
+#include "suitelib/update_info.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "suitelib/versions.h"
+
+namespace {
+
+const char kSection[] = "Palvex";
+const char kInstalledName[] = "ZKinfo.ini";
+const char kUpdateListName[] = "ZKupinfo.txt";
+// The default of every text key, the version included.
+const char kDefaultText[] = "PalvexII.exe";
+
+// The eight integer keys, in the order they are read and written.
+struct NumberKey {
+  const char* key;
+  std::int32_t UpdateInfo::*field;
+};
+const NumberKey kNumberKeys[] = {
+    {"TimeYear", &UpdateInfo::timeYear}, {"TimeMon", &UpdateInfo::timeMon},
+    {"TimeDay", &UpdateInfo::timeDay},   {"TimeHour", &UpdateInfo::timeHour},
+    {"TimeMin", &UpdateInfo::timeMin},   {"TimeSec", &UpdateInfo::timeSec},
+    {"VersionMax", &UpdateInfo::versionMax}, {"VersionMin", &UpdateInfo::versionMin},
+};
+
+using LongPath = char[LONG_PATH_SIZE];
+
+bool SystemDirectory(LongPath& out) {
+  const UINT length = GetSystemDirectoryA(out, LONG_PATH_SIZE);
+  return length != 0 && length < LONG_PATH_SIZE;
+}
+
+bool InstalledInfoPath(LongPath& out) {
+  LongPath system;
+  return SystemDirectory(system) && JoinTexts(out, LONG_PATH_SIZE, system, kSuiteFolder, "\\", kInstalledName);
+}
+
+bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// The update list: the current directory's, else the update folder's.
+bool FindUpdateList(LongPath& out) {
+  LongPath folder;
+  const DWORD length = GetCurrentDirectoryA(LONG_PATH_SIZE, folder);
+  if (length != 0 && length < LONG_PATH_SIZE && JoinTexts(out, LONG_PATH_SIZE, folder, "\\", kUpdateListName) &&
+      Exists(out)) {
+    return true;
+  }
+  return SystemDirectory(folder) && JoinTexts(out, LONG_PATH_SIZE, folder, kTemberFolder, "\\", kUpdateListName) &&
+         Exists(out);
+}
+
+std::int32_t ReadNumber(const char* key, const char* path) {
+  return static_cast<std::int32_t>(GetPrivateProfileIntA(kSection, key, UPDATE_NUMBER_MISSING, path));
+}
+
+// A text key into a field: at most 29 characters, the rest of the field NULs.
+void ReadField(const char* key, char (&field)[UPDATE_TEXT_SIZE], const char* path) {
+  std::memset(field, 0, sizeof field);
+  GetPrivateProfileStringA(kSection, key, kDefaultText, field, sizeof field, path);
+}
+
+void EntryKey(char (&key)[32], const char* stem, int index) { std::snprintf(key, sizeof key, "%s%d", stem, index); }
+
+// The numbers and the two texts that both files share.
+void LoadHeader(UpdateInfo* info, const char* path) {
+  for (const NumberKey& number : kNumberKeys) info->*number.field = ReadNumber(number.key, path);
+  ReadField("FileName", info->fileName, path);
+  ReadField("Version", info->version, path);
+}
+
+// Name and path code of entry i; the entry is in use when the code's low 8
+// bits are not 255.
+void LoadEntryNameAndPath(UpdateFileEntry& entry, int index, const char* path) {
+  entry.inUse = 0;
+  StoreUpdateText(entry.name, "");
+  StoreUpdateText(entry.version, "");
+  char key[32];
+  char name[100];
+  EntryKey(key, "UpDateFileName", index);
+  GetPrivateProfileStringA(kSection, key, kDefaultText, name, sizeof name, path);
+  StoreUpdateText(entry.name, name);
+  EntryKey(key, "UpDateFilePath", index);
+  entry.pathCode = static_cast<PathCode>(ReadNumber(key, path) & 0xFF);
+  if (entry.pathCode != UPDATE_NO_PATH) entry.inUse = 1;
+}
+
+void WriteNumber(const char* key, std::int32_t value, const char* path) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+  WritePrivateProfileStringA(kSection, key, text, path);
+}
+
+// A record field as a NUL-terminated text, even when all 30 bytes are used.
+struct FieldText {
+  explicit FieldText(const char (&field)[UPDATE_TEXT_SIZE]) {
+    std::memcpy(text, field, UPDATE_TEXT_SIZE);
+    text[UPDATE_TEXT_SIZE] = '\0';
+  }
+  char text[UPDATE_TEXT_SIZE + 1];
+};
+
+}  // namespace
+
+int LoadInstalledInfo(UpdateInfo* info) {
+  LongPath path;
+  if (info == nullptr || !InstalledInfoPath(path)) return 0;
+  LoadHeader(info, path);
+  for (int i = 0; i < UPDATE_INSTALLED_ENTRIES; ++i) {
+    UpdateFileEntry& entry = info->files[i];
+    LoadEntryNameAndPath(entry, i, path);
+    if (!entry.inUse) continue;
+    // The installed file itself gives the version; the stored key is only
+    // rewritten from it.
+    char version[100];
+    const FieldText name(entry.name);
+    if (GetCodedFileVersion(entry.pathCode, name.text, version, sizeof version) == 1) {
+      StoreUpdateText(entry.version, version);
+      char key[32];
+      EntryKey(key, "UpDateFileVers", i);
+      WritePrivateProfileStringA(kSection, key, version, path);
+    }
+  }
+  info->valid = UpdateInfoValidity(*info);
+  return info->valid;
+}
+
+int LoadUpdateList(UpdateInfo* info) {
+  LongPath path;
+  if (info == nullptr || !FindUpdateList(path)) return 0;
+  LoadHeader(info, path);
+  for (int i = 0; i < UPDATE_LIST_ENTRIES; ++i) {
+    UpdateFileEntry& entry = info->files[i];
+    LoadEntryNameAndPath(entry, i, path);
+    char key[32];
+    EntryKey(key, "UpDateFileVers", i);
+    ReadField(key, entry.version, path);
+  }
+  info->valid = UpdateInfoValidity(*info);
+  return info->valid;
+}
+
+int SaveInstalledInfo(UpdateInfo* info) {
+  LongPath path;
+  if (info == nullptr || !InstalledInfoPath(path)) return 0;
+  for (const NumberKey& number : kNumberKeys) WriteNumber(number.key, info->*number.field, path);
+  WritePrivateProfileStringA(kSection, "FileName", FieldText(info->fileName).text, path);
+  WritePrivateProfileStringA(kSection, "Version", FieldText(info->version).text, path);
+  for (int i = 0; i < UPDATE_LIST_ENTRIES; ++i) {
+    const UpdateFileEntry& entry = info->files[i];
+    if (!entry.inUse) continue;
+    char key[32];
+    EntryKey(key, "UpDateFileName", i);
+    WritePrivateProfileStringA(kSection, key, FieldText(entry.name).text, path);
+    EntryKey(key, "UpDateFileVers", i);
+    WritePrivateProfileStringA(kSection, key, FieldText(entry.version).text, path);
+    EntryKey(key, "UpDateFilePath", i);
+    WriteNumber(key, entry.pathCode, path);
+  }
+  info->valid = UpdateInfoValidity(*info);
+  return info->valid;
+}
+
+int EnsureInstalledInfo() {
+  LongPath installed;
+  if (!InstalledInfoPath(installed)) return 0;
+  if (Exists(installed)) return 1;
+  LongPath list;
+  if (!FindUpdateList(list)) return 0;
+  return CopyFileA(list, installed, FALSE) ? 1 : 0;
+}
