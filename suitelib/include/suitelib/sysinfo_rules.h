@@ -1,0 +1,66 @@
+// The tables and decisions behind the platform, language and display
+// information (no platform calls).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Release codes kept in OsInfo.osCode.
+enum : int {
+  OS_WIN31 = 31,    // Win32s on Windows 3.1
+  OS_WIN95 = 95,
+  OS_WIN98 = 98,    // 98, 98 Second Edition, ME; also an unknown platform
+  OS_NT4 = 40,      // NT before version 5
+  OS_WIN2000 = 2000,  // NT 5 and later
+};
+
+// A release: its code, its name and, for an unknown platform, a second text
+// ("Unknown"; otherwise empty).
+struct ReleaseInfo {
+  int osCode;
+  const char* name;
+  const char* detail;
+};
+
+// The release of a platform id and major version; win98Family is the
+// platform-family probe's answer (looked at for platform 1 only).
+ReleaseInfo ReleaseOf(std::uint32_t platformId, std::uint32_t majorVersion, int win98Family);
+
+// The language name of a language id ("" outside the table): primary
+// language in the low 10 bits, sub-language in the upper 6.
+const char* LanguageNameOf(std::uint16_t languageId);
+// 1 when the language id's primary language is in the table.
+int LanguageInTable(std::uint16_t languageId);
+
+// Windows 98 (platform 1, version 4.10), or Windows 95 (4.0) whose service
+// text is exactly " B", " b", " C" or " c". A null text counts as empty.
+int IsOsr2Release(std::uint32_t platformId, std::uint32_t majorVersion, std::uint32_t minorVersion,
+                  const char* serviceText);
+
+// The display name GetNumberedDisplayCaps uses: "Display2" to "Display4"
+// for 2 to 4, "Display1" for every other number.
+const char* NumberedDisplayName(int number);
+
+// Display capability codes.
+enum : int {
+  DISPLAY_COLOR_DEPTH = 1200,  // planes times bits per pixel
+  DISPLAY_HORZ_RES = 1201,     // pixels
+  DISPLAY_VERT_RES = 1202,     // pixels
+};
+
+// The multiple-monitor functions that display enumeration needs.
+enum : std::size_t { MULTI_MONITOR_FUNCTION_COUNT = 7 };
+extern const char* const kMultiMonitorFunctions[MULTI_MONITOR_FUNCTION_COUNT];
+
+// True when every one of the looked-up functions is there.
+bool MultiMonitorComplete(const void* const (&found)[MULTI_MONITOR_FUNCTION_COUNT]);
+
+// What the compatibility layer answers for a device index when the
+// multiple-monitor functions are missing: index 0 alone, named "DISPLAY".
+struct CompatDisplayDevice {
+  bool found;
+  const char* name;
+  const char* description;
+  std::uint32_t stateFlags;  // attached to the desktop (0x1) and primary (0x4)
+};
+CompatDisplayDevice CompatDisplayDeviceAt(std::uint32_t index);

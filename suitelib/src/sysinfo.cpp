@@ -1,0 +1,161 @@
+// Platform, language and display information: which release this is, the
+// user's language, the display's depth and resolution, and its devices.
+#include "suitelib/sysinfo.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "suitelib/owners.h"
+
+int Osr2Cache = -1;
+OsInfoRecord OsInfo = {};
+
+namespace {
+
+char g_releaseName[100] = "";
+char g_languageName[100] = "";
+
+// A cleared version record, queried; false when the query failed.
+bool QueryVersion(OSVERSIONINFOA& info) {
+  std::memset(&info, 0, sizeof info);
+  info.dwOSVersionInfoSize = sizeof info;
+  return GetVersionExA(&info) != FALSE;
+}
+
+void CopyName(char (&out)[100], const char* first, const char* second) {
+  lstrcpynA(out, first, sizeof out);
+  if (*second) {
+    const int used = lstrlenA(out);
+    lstrcpynA(out + used, " ", int(sizeof out) - used);
+    lstrcpynA(out + used + 1, second, int(sizeof out) - used - 1);
+  }
+}
+
+// A device context for the display name, in the two tries the release
+// calls for: device form first on the 98/ME releases, driver form first
+// elsewhere.
+HDC CreateDisplayDc(const char* name) {
+  const bool deviceFirst = IsWin98Family() != 0;
+  HDC dc = deviceFirst ? CreateDCA(nullptr, name, nullptr, nullptr) : CreateDCA(name, nullptr, nullptr, nullptr);
+  if (!dc) dc = deviceFirst ? CreateDCA(name, nullptr, nullptr, nullptr) : CreateDCA(nullptr, name, nullptr, nullptr);
+  return dc;
+}
+
+int DisplayCaps(const char* name, int code) {
+  suite::CreatedDc dc(CreateDisplayDc(name));
+  if (!dc) return 0;
+  switch (code) {
+    case DISPLAY_COLOR_DEPTH: return GetDeviceCaps(dc.get(), PLANES) * GetDeviceCaps(dc.get(), BITSPIXEL);
+    case DISPLAY_HORZ_RES: return GetDeviceCaps(dc.get(), HORZRES);
+    case DISPLAY_VERT_RES: return GetDeviceCaps(dc.get(), VERTRES);
+    default: return 0;
+  }
+}
+
+using EnumDisplayDevicesFn = BOOL(WINAPI*)(LPCSTR, DWORD, PDISPLAY_DEVICEA, DWORD);
+
+// USER32's EnumDisplayDevicesA when every multiple-monitor function is
+// there, else null; looked up once per process.
+EnumDisplayDevicesFn DisplayDeviceEnumerator() {
+  static bool looked = false;
+  static EnumDisplayDevicesFn enumerator = nullptr;
+  if (!looked) {
+    looked = true;
+    HMODULE user = GetModuleHandleA("USER32.DLL");
+    const void* found[MULTI_MONITOR_FUNCTION_COUNT] = {};
+    for (std::size_t i = 0; user && i < MULTI_MONITOR_FUNCTION_COUNT; ++i)
+      found[i] = reinterpret_cast<const void*>(GetProcAddress(user, kMultiMonitorFunctions[i]));
+    if (MultiMonitorComplete(found))
+      enumerator = reinterpret_cast<EnumDisplayDevicesFn>(reinterpret_cast<void (*)()>(
+          const_cast<void*>(found[MULTI_MONITOR_FUNCTION_COUNT - 1])));
+  }
+  return enumerator;
+}
+
+// One enquiry, on a freshly cleared record.
+bool DisplayDevice(unsigned index, DISPLAY_DEVICEA& device) {
+  std::memset(&device, 0, sizeof device);
+  device.cb = sizeof device;
+  if (EnumDisplayDevicesFn enumerator = DisplayDeviceEnumerator()) return enumerator(nullptr, index, &device, 0) != 0;
+  const CompatDisplayDevice compat = CompatDisplayDeviceAt(index);
+  if (!compat.found) return false;
+  lstrcpynA(device.DeviceName, compat.name, sizeof device.DeviceName);
+  lstrcpynA(device.DeviceString, compat.description, sizeof device.DeviceString);
+  device.StateFlags = compat.stateFlags;
+  return true;
+}
+
+}  // namespace
+
+int IsWin9xPlatform() {
+  OSVERSIONINFOA info;
+  QueryVersion(info);
+  return info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? 1 : 0;
+}
+
+int IsNtPlatform() {
+  OSVERSIONINFOA info;
+  QueryVersion(info);
+  return info.dwPlatformId == VER_PLATFORM_WIN32_NT ? 1 : 0;
+}
+
+int IsWin98OrOsr2() {
+  if (Osr2Cache != -1) return Osr2Cache == 1 ? 1 : 0;
+  OSVERSIONINFOA info;
+  QueryVersion(info);
+  Osr2Cache = IsOsr2Release(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.szCSDVersion);
+  return Osr2Cache;
+}
+
+int FillOsInfo() {
+  OSVERSIONINFOA info;
+  const bool ok = QueryVersion(info);
+  std::memset(&OsInfo, 0, sizeof OsInfo);
+  OsInfo.majorVersion = info.dwMajorVersion;
+  OsInfo.minorVersion = info.dwMinorVersion;
+  OsInfo.buildNumber = info.dwBuildNumber;
+  OsInfo.platformId = info.dwPlatformId;
+  const ReleaseInfo release =
+      ReleaseOf(info.dwPlatformId, info.dwMajorVersion, info.dwPlatformId == 1 ? IsWin98Family() : 0);
+  OsInfo.osCode = release.osCode;
+  CopyName(g_releaseName, release.name, release.detail);
+  return ok ? 1 : 0;
+}
+
+const char* OsReleaseName() { return g_releaseName; }
+
+int LookUpUserLanguage() {
+  const LANGID language = GetUserDefaultLangID();
+  CopyName(g_languageName, LanguageNameOf(language), "");
+  return LanguageInTable(language);
+}
+
+const char* UserLanguageName() { return g_languageName; }
+
+int GetDisplayCaps(int code) { return DisplayCaps("Display", code); }
+
+int GetNumberedDisplayCaps(int code, int number) { return DisplayCaps(NumberedDisplayName(number), code); }
+
+int GetDisplayDeviceName(unsigned index, char* name) {
+  DISPLAY_DEVICEA device;
+  if (!DisplayDevice(index, device) || device.DeviceName[0] == '\0') return 0;
+  lstrcpynA(name, device.DeviceName, sizeof device.DeviceName);
+  return 1;
+}
+
+int GetDisplayDeviceString(unsigned index, char* text) {
+  DISPLAY_DEVICEA device;
+  if (!DisplayDevice(index, device) || device.DeviceString[0] == '\0') return 0;
+  lstrcpynA(text, device.DeviceString, sizeof device.DeviceString);
+  return 1;
+}
+
+int CountDisplayDevices() {
+  int count = 0;
+  for (unsigned index = 0; index < 8; ++index) {
+    DISPLAY_DEVICEA device;
+    if (DisplayDevice(index, device)) ++count;
+  }
+  return count;
+}

@@ -1,0 +1,320 @@
+// Release probes under Wine's release emulation, the user's language under
+// several locales, and the display queries on the null graphics driver.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "iat_hook.h"
+#include "suite_test.h"
+#include "suitelib/sysinfo.h"
+
+namespace {
+
+// Runs a copy of the probe under a name of its own, as the given release
+// (empty: Wine's default) with the given environment; gives its answers.
+std::map<std::string, std::string> Probe(const std::string& copyName, const std::string& release,
+                                         const std::vector<std::string>& environment = {}) {
+  std::map<std::string, std::string> answers;
+  const std::string folder = suite_test::ScratchFolder("sysinfo_" + copyName);
+  const std::string program = folder + "\\" + copyName + ".exe";
+  if (!suite_test::CopyFileTo(suite_test::HelperProgram("sysinfo_probe.exe"), program)) return answers;
+  suite_test::EmulateRelease(copyName + ".exe", release);
+  std::string output;
+  const DWORD code = suite_test::RunProgram(program, "", 60000, &output, environment);
+  suite_test::EmulateRelease(copyName + ".exe", "");
+  if (code != 0) return answers;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(start, end - start);
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) answers[line.substr(0, equals)] = line.substr(equals + 1);
+    start = end + 1;
+  }
+  return answers;
+}
+
+struct ReleaseCase {
+  const char* release;
+  const char* win9x;
+  const char* nt;
+  const char* osr2;
+  const char* code;
+  const char* major;
+  const char* minor;
+  const char* platform;
+  const char* name;
+};
+
+TEST(ReleaseProbes, AnswerForEachEmulatedRelease) {
+  const ReleaseCase cases[] = {
+      {"win95", "1", "0", "0", "95", "4", "0", "1", "Windows 95"},
+      {"win98", "1", "0", "1", "98", "4", "10", "1", "Windows 98"},
+      {"winme", "1", "0", "0", "98", "4", "90", "1", "Windows 98"},
+      {"nt40", "0", "1", "0", "40", "4", "0", "2", "Windows NT"},
+      {"win2k", "0", "1", "0", "2000", "5", "0", "2", "Windows 2000"},
+      {"winxp", "0", "1", "0", "2000", "5", "1", "2", "Windows 2000"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const ReleaseCase& c = cases[i];
+    auto a = Probe(std::string("libone_probe_") + c.release, c.release);
+    ASSERT_FALSE(a.empty()) << "row " << i << ": the probe did not run";
+    EXPECT_EQ(c.win9x, a["win9x"]) << "row " << i;
+    EXPECT_EQ(c.nt, a["nt"]) << "row " << i;
+    EXPECT_EQ(c.osr2, a["osr2"]) << "row " << i;
+    EXPECT_EQ(c.osr2, a["osr2cache"]) << "row " << i;
+    EXPECT_EQ("1", a["fill"]) << "row " << i;
+    EXPECT_EQ(c.code, a["code"]) << "row " << i;
+    EXPECT_EQ(c.major, a["major"]) << "row " << i;
+    EXPECT_EQ(c.minor, a["minor"]) << "row " << i;
+    EXPECT_EQ(c.platform, a["platform"]) << "row " << i;
+    EXPECT_NE("0", a["build"]) << "row " << i << ": build number copied";
+    EXPECT_EQ(c.name, a["release"]) << "row " << i;
+  }
+}
+
+// GetVersionExA as a test wants it answered, counted.
+int g_versionCalls = 0;
+BOOL g_versionOk = TRUE;
+OSVERSIONINFOA g_version = {};
+
+BOOL WINAPI FakeGetVersionExA(OSVERSIONINFOA* info) {
+  ++g_versionCalls;
+  if (!g_versionOk) return FALSE;
+  std::memcpy(reinterpret_cast<char*>(info) + sizeof info->dwOSVersionInfoSize,
+              reinterpret_cast<const char*>(&g_version) + sizeof info->dwOSVersionInfoSize,
+              sizeof g_version - sizeof info->dwOSVersionInfoSize);
+  return TRUE;
+}
+
+void Answer(BOOL ok, DWORD platform, DWORD major, DWORD minor, DWORD build, const char* service) {
+  g_versionOk = ok;
+  std::memset(&g_version, 0, sizeof g_version);
+  g_version.dwPlatformId = platform;
+  g_version.dwMajorVersion = major;
+  g_version.dwMinorVersion = minor;
+  g_version.dwBuildNumber = build;
+  lstrcpynA(g_version.szCSDVersion, service, sizeof g_version.szCSDVersion);
+}
+
+TEST(ReleaseProbes, Windows95ServiceTextsAndTheCache) {
+  const struct {
+    DWORD minor;
+    const char* service;
+    int osr2;
+  } cases[] = {
+      {0, " B", 1}, {0, " b", 1}, {0, " C", 1}, {0, " c", 1}, {0, " A", 0},  {0, "B", 0},
+      {0, " B ", 0}, {0, "", 0},  {10, "", 1},  {10, " A ", 1}, {90, " B", 0},
+  };
+  iat::Replacement hook("KERNEL32.dll", "GetVersionExA", reinterpret_cast<void*>(&FakeGetVersionExA));
+  ASSERT_TRUE(hook.installed());
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    Osr2Cache = -1;
+    g_versionCalls = 0;
+    Answer(TRUE, 1, 4, cases[i].minor, 950, cases[i].service);
+    EXPECT_EQ(cases[i].osr2, IsWin98OrOsr2()) << "row " << i;
+    EXPECT_EQ(cases[i].osr2, Osr2Cache) << "row " << i;
+    // Later calls answer from the cache.
+    Answer(TRUE, 1, 4, cases[i].osr2 ? 90 : 10, 950, "");
+    EXPECT_EQ(cases[i].osr2, IsWin98OrOsr2()) << "row " << i;
+    EXPECT_EQ(1, g_versionCalls) << "row " << i;
+  }
+  // A failed query answers 0, stored.
+  Osr2Cache = -1;
+  Answer(FALSE, 1, 4, 10, 0, "");
+  EXPECT_EQ(0, IsWin98OrOsr2());
+  EXPECT_EQ(0, Osr2Cache);
+  EXPECT_EQ(0, IsWin9xPlatform());
+  EXPECT_EQ(0, IsNtPlatform());
+  Osr2Cache = -1;
+}
+
+TEST(ReleaseProbes, FillOsInfoCopiesTheRecordAndPicksTheCode) {
+  const struct {
+    BOOL ok;
+    DWORD platform, major, minor, build;
+    int result, code;
+    const char* name;
+  } cases[] = {
+      {TRUE, 0, 3, 10, 7, 1, 31, "Windows 3.1"},
+      {TRUE, 1, 4, 0, 950, 1, 95, "Windows 95"},
+      {TRUE, 1, 4, 10, 0x040A08AE, 1, 98, "Windows 98"},
+      {TRUE, 2, 4, 0, 1381, 1, 40, "Windows NT"},
+      {TRUE, 2, 6, 1, 7601, 1, 2000, "Windows 2000"},
+      {TRUE, 3, 1, 0, 5, 1, 98, "Windows Unknown"},
+      {FALSE, 2, 5, 1, 2600, 0, 31, "Windows 3.1"},  // the cleared record
+  };
+  iat::Replacement hook("KERNEL32.dll", "GetVersionExA", reinterpret_cast<void*>(&FakeGetVersionExA));
+  ASSERT_TRUE(hook.installed());
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    PlatformFamilyCache = -1;
+    Answer(cases[i].ok, cases[i].platform, cases[i].major, cases[i].minor, cases[i].build, "");
+    std::memset(&OsInfo, 0xbd, sizeof OsInfo);
+    EXPECT_EQ(cases[i].result, FillOsInfo()) << "row " << i;
+    EXPECT_EQ(cases[i].code, OsInfo.osCode) << "row " << i;
+    EXPECT_EQ(cases[i].ok ? cases[i].major : 0u, OsInfo.majorVersion) << "row " << i;
+    EXPECT_EQ(cases[i].ok ? cases[i].minor : 0u, OsInfo.minorVersion) << "row " << i;
+    EXPECT_EQ(cases[i].ok ? cases[i].build : 0u, OsInfo.buildNumber) << "row " << i;
+    EXPECT_EQ(cases[i].ok ? cases[i].platform : 0u, OsInfo.platformId) << "row " << i;
+    EXPECT_STREQ(cases[i].name, OsReleaseName()) << "row " << i;
+  }
+  PlatformFamilyCache = -1;
+}
+
+// --- display -------------------------------------------------------------
+
+// Device contexts made and deleted through the test program's imports.
+std::vector<std::string> g_dcNames;  // "driver|device" of every CreateDCA
+std::vector<HDC> g_dcsMade;
+std::vector<HDC> g_dcsDeleted;
+decltype(&CreateDCA) g_realCreateDc;
+decltype(&DeleteDC) g_realDeleteDc;
+
+HDC WINAPI RecordCreateDc(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODEA* mode) {
+  g_dcNames.push_back(std::string(driver ? driver : "-") + "|" + (device ? device : "-"));
+  HDC dc = g_realCreateDc(driver, device, port, mode);
+  if (dc) g_dcsMade.push_back(dc);
+  return dc;
+}
+
+BOOL WINAPI RecordDeleteDc(HDC dc) {
+  g_dcsDeleted.push_back(dc);
+  return g_realDeleteDc(dc);
+}
+
+class DisplayQueries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_realCreateDc = reinterpret_cast<decltype(g_realCreateDc)>(create_.original());
+    g_realDeleteDc = reinterpret_cast<decltype(g_realDeleteDc)>(delete_.original());
+    ASSERT_TRUE(create_.installed() && delete_.installed());
+    Clear();
+  }
+  void TearDown() override { PlatformFamilyCache = -1; }
+  static void Clear() {
+    g_dcNames.clear();
+    g_dcsMade.clear();
+    g_dcsDeleted.clear();
+  }
+  iat::Replacement create_{"GDI32.dll", "CreateDCA", reinterpret_cast<void*>(&RecordCreateDc)};
+  iat::Replacement delete_{"GDI32.dll", "DeleteDC", reinterpret_cast<void*>(&RecordDeleteDc)};
+};
+
+TEST_F(DisplayQueries, DepthAndResolutionOfTheDisplay) {
+  HDC own = g_realCreateDc("DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, own);
+  const int depth = GetDeviceCaps(own, PLANES) * GetDeviceCaps(own, BITSPIXEL);
+  const int width = GetDeviceCaps(own, HORZRES);
+  const int height = GetDeviceCaps(own, VERTRES);
+  g_realDeleteDc(own);
+  ASSERT_GT(depth, 0);
+  ASSERT_GT(width, 0);
+
+  const struct {
+    int code;
+    int value;
+  } cases[] = {{DISPLAY_COLOR_DEPTH, depth}, {DISPLAY_HORZ_RES, width}, {DISPLAY_VERT_RES, height},
+               {1199, 0},  {1203, 0},  {0, 0}, {-1, 0}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    Clear();
+    EXPECT_EQ(cases[i].value, GetDisplayCaps(cases[i].code)) << "row " << i;
+    ASSERT_EQ(1u, g_dcsMade.size()) << "row " << i;
+    EXPECT_EQ(g_dcsMade, g_dcsDeleted) << "row " << i << ": the context made is deleted";
+  }
+}
+
+TEST_F(DisplayQueries, DisplayNamesAndTheOrderOfTheTwoTries) {
+  const struct {
+    int family;  // PlatformFamilyCache: 98 asks for the device form first
+    int number;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {0, 0, "Display1|-", "-|Display1"},   {0, 1, "Display1|-", "-|Display1"},
+      {0, 5, "Display1|-", "-|Display1"},   {0, -3, "Display1|-", "-|Display1"},
+      {0, 2, "Display2|-", "-|Display2"},   {0, 4, "Display4|-", "-|Display4"},
+      {98, 0, "-|Display1", "Display1|-"},  {98, 3, "-|Display3", "Display3|-"},
+      {95, 5, "Display1|-", "-|Display1"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    PlatformFamilyCache = cases[i].family;
+    Clear();
+    GetNumberedDisplayCaps(DISPLAY_HORZ_RES, cases[i].number);
+    ASSERT_FALSE(g_dcNames.empty()) << "row " << i;
+    EXPECT_EQ(cases[i].first, g_dcNames[0]) << "row " << i;
+    // The second try only when the first gave no context.
+    if (g_dcsMade.empty() || g_dcNames.size() == 2) {
+      ASSERT_EQ(2u, g_dcNames.size()) << "row " << i;
+      EXPECT_EQ(cases[i].second, g_dcNames[1]) << "row " << i;
+    }
+    EXPECT_LE(g_dcsMade.size(), 1u) << "row " << i;
+    EXPECT_EQ(g_dcsMade, g_dcsDeleted) << "row " << i;
+  }
+  // "Display" itself, driver form first on this (NT) system.
+  PlatformFamilyCache = 0;
+  Clear();
+  EXPECT_GT(GetDisplayCaps(DISPLAY_HORZ_RES), 0);
+  ASSERT_FALSE(g_dcNames.empty());
+  EXPECT_EQ("Display|-", g_dcNames[0]);
+}
+
+TEST(DisplayDevices, AsTheSystemListsThem) {
+  int listed = 0;
+  for (DWORD index = 0; index < 10; ++index) {
+    DISPLAY_DEVICEA device;
+    std::memset(&device, 0, sizeof device);
+    device.cb = sizeof device;
+    const bool there = EnumDisplayDevicesA(nullptr, index, &device, 0) != 0;
+    if (there && index < 8) ++listed;
+    char name[40], text[140];
+    std::memset(name, 0xbd, sizeof name);
+    std::memset(text, 0xbd, sizeof text);
+    const bool hasName = there && device.DeviceName[0];
+    const bool hasText = there && device.DeviceString[0];
+    EXPECT_EQ(hasName ? 1 : 0, GetDisplayDeviceName(index, name)) << "index " << index;
+    EXPECT_EQ(hasText ? 1 : 0, GetDisplayDeviceString(index, text)) << "index " << index;
+    if (hasName) {
+      EXPECT_STREQ(device.DeviceName, name) << "index " << index;
+    } else {
+      EXPECT_EQ(char(0xbd), name[0]) << "index " << index;
+    }
+    if (hasText) {
+      EXPECT_STREQ(device.DeviceString, text) << "index " << index;
+    } else {
+      EXPECT_EQ(char(0xbd), text[0]) << "index " << index;
+    }
+    for (size_t b = 32; b < sizeof name; ++b) ASSERT_EQ(char(0xbd), name[b]);
+    for (size_t b = 128; b < sizeof text; ++b) ASSERT_EQ(char(0xbd), text[b]);
+  }
+  EXPECT_GE(listed, 1);
+  EXPECT_EQ(listed, CountDisplayDevices());
+}
+
+// GetProcAddress that pretends USER32 lacks one multiple-monitor function.
+decltype(&GetProcAddress) g_realGetProcAddress;
+FARPROC WINAPI WithoutMonitorFromRect(HMODULE module, LPCSTR name) {
+  if (HIWORD(reinterpret_cast<ULONG_PTR>(name)) && std::strcmp(name, "MonitorFromRect") == 0) return nullptr;
+  return g_realGetProcAddress(module, name);
+}
+
+TEST(DisplayDevices, CompatibilityAnswerWithoutMultipleMonitorFunctions) {
+  // The functions are looked up once, at the first enquiry of this process.
+  iat::Replacement hook("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WithoutMonitorFromRect));
+  ASSERT_TRUE(hook.installed());
+  g_realGetProcAddress = reinterpret_cast<decltype(g_realGetProcAddress)>(hook.original());
+  EXPECT_EQ(1, CountDisplayDevices());
+  char name[40], text[140];
+  EXPECT_EQ(1, GetDisplayDeviceName(0, name));
+  EXPECT_STREQ("DISPLAY", name);
+  EXPECT_EQ(1, GetDisplayDeviceString(0, text));
+  EXPECT_STREQ("DISPLAY", text);
+  std::memset(name, 0xbd, sizeof name);
+  EXPECT_EQ(0, GetDisplayDeviceName(1, name));
+  EXPECT_EQ(char(0xbd), name[0]);
+}
+
+}  // namespace
