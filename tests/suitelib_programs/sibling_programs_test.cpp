@@ -1,0 +1,238 @@
+// Sibling program control with real windows: stand-in programs copied to the
+// siblings' program files register the siblings' window classes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "suite_test.h"
+#include "suitelib/sibling_programs.h"
+
+namespace {
+
+std::string SystemDir() {
+  char path[MAX_PATH];
+  GetSystemDirectoryA(path, sizeof path);
+  return path;
+}
+
+struct Program {
+  const char* windowClass;
+  const char* file;
+  bool inSystemDir;
+};
+
+// The six siblings in table order, then the update program.
+const Program kPrograms[] = {
+    {"Zentaro Tray Dock", "ZK2K.EXE", true}, {"Palvex Clock", "ZKCLOCK.EXE", false},
+    {"PalvexMM", "PALVEXMM.EXE", false},      {"Palvex Game", "ZKGAME.EXE", false},
+    {"Palvex Screen Test", "ZKSCRTST.EXE", false}, {"Burnrom", "ZKBURNER.EXE", false},
+    {"ZKTemberUpdate", "ZKTEMBER.EXE", false},
+};
+constexpr int kUpdate = 6;
+
+int Count(const std::string& text, const std::string& line) {
+  int count = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+  return count;
+}
+
+BOOL CALLBACK EndStandIn(HWND window, LPARAM) {
+  char className[64] = "";
+  GetClassNameA(window, className, sizeof className);
+  for (const Program& program : kPrograms) {
+    if (lstrcmpA(className, program.windowClass) == 0) PostMessageA(window, WM_DESTROY, 0, 0);
+  }
+  return TRUE;
+}
+
+bool AnyStandInWindow() {
+  for (const Program& program : kPrograms) {
+    if (FindWindowA(program.windowClass, nullptr)) return true;
+  }
+  return false;
+}
+
+class Siblings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    suite_ = SystemDir() + "\\Palvex";
+    CreateDirectoryA(suite_.c_str(), nullptr);
+    CreateDirectoryA((suite_ + "\\Tember").c_str(), nullptr);
+    EndEverything();
+    const std::string helper = suite_test::HelperProgram("sibling_window.exe");
+    for (int i = 0; i < 7; ++i) {
+      ASSERT_TRUE(suite_test::CopyFileTo(helper, ProgramPath(i))) << ProgramPath(i);
+      DeleteFileA(LogOf(ProgramPath(i)).c_str());
+    }
+    // Copies in the wrong folders: a start from there would show in their logs.
+    decoys_ = {suite_ + "\\ZK2K.EXE", SystemDir() + "\\ZKCLOCK.EXE", SystemDir() + "\\ZKBURNER.EXE"};
+    for (const std::string& decoy : decoys_) {
+      ASSERT_TRUE(suite_test::CopyFileTo(helper, decoy));
+      DeleteFileA(LogOf(decoy).c_str());
+    }
+    for (int& flag : RunningSiblings) flag = 0;
+  }
+  void TearDown() override {
+    EndEverything();
+    for (int i = 0; i < 7; ++i) {
+      DeleteFileA(ProgramPath(i).c_str());
+      DeleteFileA(LogOf(ProgramPath(i)).c_str());
+    }
+    for (const std::string& decoy : decoys_) {
+      DeleteFileA(decoy.c_str());
+      DeleteFileA(LogOf(decoy).c_str());
+    }
+    for (int& flag : RunningSiblings) flag = 0;
+  }
+  void EndEverything() {
+    for (suite_test::Child& child : children_) child.Kill();
+    children_.clear();
+    suite_test::WaitUntil(
+        [] {
+          EnumWindows(EndStandIn, 0);
+          return !AnyStandInWindow();
+        },
+        20000);
+    ASSERT_FALSE(AnyStandInWindow());
+  }
+
+  std::string ProgramPath(int row) const {
+    if (row == kUpdate) return suite_ + "\\Tember\\" + kPrograms[row].file;
+    return (kPrograms[row].inSystemDir ? SystemDir() : suite_) + "\\" + kPrograms[row].file;
+  }
+  static std::string LogOf(const std::string& program) { return program + ".log"; }
+  std::string Log(int row) const { return suite_test::ReadWholeFile(LogOf(ProgramPath(row))); }
+
+  // Starts the stand-in of a row and waits for its window.
+  void Start(int row, const std::string& arguments = "") {
+    suite_test::Child child;
+    ASSERT_TRUE(child.Start(ProgramPath(row), arguments)) << row;
+    children_.push_back(std::move(child));
+    ASSERT_TRUE(suite_test::WaitUntil([&] { return FindWindowA(kPrograms[row].windowClass, nullptr) != nullptr; },
+                                      20000))
+        << "row " << row;
+  }
+
+  std::string suite_;
+  std::vector<std::string> decoys_;
+  std::vector<suite_test::Child> children_;
+};
+
+TEST_F(Siblings, NothingRunning) {
+  for (int& flag : RunningSiblings) flag = 1;
+  EXPECT_EQ(1, NoteRunningSiblings());
+  for (int i = 0; i < RUNNING_FLAG_COUNT; ++i) EXPECT_EQ(0, RunningSiblings[i]) << "flag " << i;
+  EXPECT_EQ(1, CloseSiblings());
+  EXPECT_EQ(1, RestartSiblings());
+  Sleep(1500);
+  EXPECT_FALSE(AnyStandInWindow()) << "nothing started";
+  for (int i = 0; i < 7; ++i) EXPECT_EQ("", Log(i)) << "row " << i;
+}
+
+TEST_F(Siblings, NoteSetsEachOfTheSevenFlags) {
+  Start(1);
+  Start(3);
+  Start(5);
+  Start(kUpdate);
+  EXPECT_EQ(1, NoteRunningSiblings());
+  const int expected[RUNNING_FLAG_COUNT] = {0, 1, 0, 1, 0, 1, 1};
+  for (int i = 0; i < RUNNING_FLAG_COUNT; ++i) EXPECT_EQ(expected[i], RunningSiblings[i]) << "flag " << i;
+
+  // Every call overwrites all seven.
+  children_[0].Kill();
+  ASSERT_TRUE(suite_test::WaitUntil([] { return !FindWindowA("Palvex Clock", nullptr); }, 20000));
+  Start(0);
+  EXPECT_EQ(1, NoteRunningSiblings());
+  const int again[RUNNING_FLAG_COUNT] = {1, 0, 0, 1, 0, 1, 1};
+  for (int i = 0; i < RUNNING_FLAG_COUNT; ++i) EXPECT_EQ(again[i], RunningSiblings[i]) << "flag " << i;
+}
+
+TEST_F(Siblings, CloseSendsCloseThenDestroyToTheSixSiblingsOnly) {
+  for (int i = 0; i < 7; ++i) Start(i);
+  NoteRunningSiblings();
+  EXPECT_EQ(1, CloseSiblings());
+  for (int i = 0; i < SIBLING_COUNT; ++i) {
+    // Each send returned once the window had handled it: the log is complete.
+    EXPECT_EQ("START\nCLOSE\nDESTROY\n", Log(i)) << "row " << i;
+  }
+  EXPECT_EQ("START\n", Log(kUpdate)) << "the update program is not touched";
+  EXPECT_TRUE(FindWindowA("ZKTemberUpdate", nullptr));
+  for (int i = 0; i < RUNNING_FLAG_COUNT; ++i) EXPECT_EQ(1, RunningSiblings[i]) << "flags unchanged: " << i;
+}
+
+TEST_F(Siblings, RestartStartsExactlyTheNotedOnesFromTheirFolders) {
+  Start(0);  // ZK2K.EXE, from the system directory
+  Start(1);  // ZKCLOCK.EXE, from the suite folder
+  Start(kUpdate);
+  NoteRunningSiblings();
+  CloseSiblings();
+  ASSERT_TRUE(suite_test::WaitUntil(
+      [] { return !FindWindowA("Zentaro Tray Dock", nullptr) && !FindWindowA("Palvex Clock", nullptr); }, 20000));
+  for (int i = 0; i < 7; ++i) DeleteFileA(LogOf(ProgramPath(i)).c_str());
+
+  EXPECT_EQ(1, RestartSiblings());
+  EXPECT_TRUE(suite_test::WaitUntil([&] { return Log(0) == "START\n" && Log(1) == "START\n"; }, 20000));
+  EXPECT_EQ(1, RestartSiblings()) << "the flags stay: a second call starts them again";
+  EXPECT_TRUE(suite_test::WaitUntil([&] { return Count(Log(0), "START") == 2 && Count(Log(1), "START") == 2; }, 20000))
+      << Log(0) << "/" << Log(1);
+
+  Sleep(500);
+  for (int i = 2; i < 7; ++i) EXPECT_EQ("", Log(i)) << "row " << i << " was not noted or is the update program";
+  for (const std::string& decoy : decoys_) EXPECT_EQ("", suite_test::ReadWholeFile(LogOf(decoy))) << decoy;
+  const int expected[RUNNING_FLAG_COUNT] = {1, 1, 0, 0, 0, 0, 1};
+  for (int i = 0; i < RUNNING_FLAG_COUNT; ++i) EXPECT_EQ(expected[i], RunningSiblings[i]) << "flag " << i;
+}
+
+TEST_F(Siblings, CloseTemberUpdateTakesAboutFourSeconds) {
+  Start(kUpdate);
+  Start(1);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(1, CloseTemberUpdate());
+  const DWORD elapsed = GetTickCount() - start;
+  EXPECT_GE(elapsed, 3900u) << "ten passes of two 200 ms pauses";
+  // Closed on the first pass; the later passes find no window.
+  EXPECT_EQ("START\nCLOSE\nDESTROY\n", Log(kUpdate));
+  EXPECT_FALSE(FindWindowA("ZKTemberUpdate", nullptr));
+  EXPECT_EQ("START\n", Log(1)) << "siblings are not touched";
+
+  // Without an update program it still takes the whole time.
+  const DWORD again = GetTickCount();
+  EXPECT_EQ(1, CloseTemberUpdate());
+  EXPECT_GE(GetTickCount() - again, 3900u);
+}
+
+TEST_F(Siblings, AnUpdateProgramThatStaysIsAskedTenTimes) {
+  Start(kUpdate, "--stay");
+  EXPECT_EQ(1, CloseTemberUpdate());
+  std::string expected = "START\n";
+  for (int pass = 0; pass < 10; ++pass) expected += "CLOSE\nDESTROY\n";
+  EXPECT_EQ(expected, Log(kUpdate));
+}
+
+DWORD WINAPI RunCloseSiblings(void*) {
+  CloseSiblings();
+  return 0;
+}
+
+TEST_F(Siblings, AHungSiblingDoesNotHangTheCaller) {
+  Start(0, "--hang 120000");  // stops handling messages on WM_CLOSE
+  Start(1);
+  HANDLE thread = CreateThread(nullptr, 0, RunCloseSiblings, nullptr, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  // Two bounded sends to the hung window, then the next sibling.
+  const DWORD bound = 2 * SIBLING_MESSAGE_TIMEOUT_MS + 10000;
+  const DWORD wait = WaitForSingleObject(thread, bound);
+  if (wait != WAIT_OBJECT_0) {
+    children_[0].Kill();  // releases the caller so the test can end
+    WaitForSingleObject(thread, INFINITE);
+  }
+  CloseHandle(thread);
+  EXPECT_EQ(WAIT_OBJECT_0, wait) << "CloseSiblings still waiting after " << bound << " ms";
+  EXPECT_EQ("START\nCLOSE\nDESTROY\n", Log(1)) << "the next sibling is still closed";
+  EXPECT_EQ("START\nCLOSE\n", Log(0));
+}
+
+}  // namespace
