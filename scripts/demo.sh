@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
-# The main job on a bundled example.
+# The main job on a bundled example: a fresh Wine prefix receives an old-layout
+# registry (examples/old_layout.reg: scheduled recordings and an FM channel
+# list), regmigrate.exe converts it, and the new layout is read back from the
+# registry and printed in readable form.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${SUITE_BUILD_DIR:-$top/build}"
 bash "$top/scripts/setup.sh"
-SUITE_BUILD_DIR="$build" bash "$top/scripts/build.sh" >/dev/null
+SUITE_BUILD_DIR="$build" bash "$top/scripts/build.sh"
 
-# restarter.exe in a fresh prefix of its own.
-prefix="$build/wine/demo-restart"
-[ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
-rm -rf "$prefix"
-echo "== restarter =="
-SUITE_WINE_PREFIX=demo-restart "$build/wine-run" "$build/tests/restarter/restart_demo.exe"
+run="$build/wine-run"
+prefix="$build/wine/demo"
+export SUITE_WINE_PREFIX=demo
+# A fresh prefix on every run (copied from the build's template).
+if [ -d "$prefix" ]; then
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+fi
+winpath() { printf 'Z:%s' "$(printf '%s' "$1" | sed 's|/|\\|g')"; }
+
+example="$top/examples/old_layout.reg"
+echo "== Old layout: importing $example"
+"$run" reg import "$(winpath "$example")" >/dev/null
+echo "   4 task subkeys (TaskNum 4; task2 lacks \"Daily\"), 5 FM channels (87.50 MHz twice)"
+echo
+echo "== Running regmigrate.exe (UTC date today: $(date -u +%Y-%m-%d))"
+rc=0
+"$run" "$build/translator/regmigrate.exe" || rc=$?
+echo "   exit code $rc"
+echo
+echo "== New layout, decoded from the registry after the run"
+"$run" "$build/tests/helpers/regdump.exe"
 WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true

@@ -77,9 +77,11 @@ void DumpTasks() {
              static_cast<unsigned long>(translator::FmCodecNumber(r.nCompression)),
              Quoted(r.szCompressionName).c_str());
     } else {
-      printf("    compression 0x%08lx (profile byte %lu, sound %lu) %s\n", static_cast<unsigned long>(r.nCompression),
-             static_cast<unsigned long>(r.nCompression & 0xFF), static_cast<unsigned long>((r.nCompression >> 8) & 0xFF),
-             Quoted(r.szCompressionName).c_str());
+      printf("    compression 0x%08lx (profile byte %lu; MTS_mode byte %lu, bit 16 %lu, bit 17 %lu) %s\n",
+             static_cast<unsigned long>(r.nCompression), static_cast<unsigned long>(r.nCompression & 0xFF),
+             static_cast<unsigned long>((r.nCompression >> 8) & 0xFF),
+             static_cast<unsigned long>((r.nCompression >> 16) & 1),
+             static_cast<unsigned long>((r.nCompression >> 24) & 1), Quoted(r.szCompressionName).c_str());
     }
     printf("    save as %s\n    comments %s\n", Quoted(r.szSaveAs).c_str(), Quoted(r.szComments).c_str());
   }
