@@ -44,6 +44,11 @@ int CRegistryKey::Close() {
   return status == ERROR_SUCCESS ? 1 : 0;
 }
 
+int CRegistryKey::QueryInto(const char* name, void* data, DWORD* size) {
+  if (m_hKey == nullptr) return 0;
+  return RegQueryValueExA(m_hKey, name, nullptr, nullptr, static_cast<BYTE*>(data), size) == ERROR_SUCCESS ? 1 : 0;
+}
+
 int CRegistryKey::QueryValue(const char* name, void* data, DWORD* size) {
   if (m_hKey == nullptr) return 0;
   // Some systems store part of the data when it does not fit; ask for the
@@ -54,13 +59,14 @@ int CRegistryKey::QueryValue(const char* name, void* data, DWORD* size) {
     *size = needed;
     return 0;
   }
-  return RegQueryValueExA(m_hKey, name, nullptr, nullptr, static_cast<BYTE*>(data), size) == ERROR_SUCCESS ? 1 : 0;
+  return QueryInto(name, data, size);
 }
 
 int CRegistryKey::QueryDword(const char* name, DWORD* value) {
+  // Read into a copy: a failed read leaves the caller's variable as it was.
   DWORD data = *value;
   DWORD size = sizeof data;
-  if (!QueryValue(name, &data, &size)) return 0;
+  if (!QueryInto(name, &data, &size)) return 0;
   *value = data;
   return 1;
 }
@@ -71,7 +77,7 @@ int CRegistryKey::QueryString(const char* name, CString* text) {
   char buffer[1024 + 1];
   buffer[0] = '\0';
   DWORD size = 1024;
-  if (!QueryValue(name, buffer, &size)) return 0;
+  if (!QueryInto(name, buffer, &size)) return 0;
   buffer[size <= 1024 ? size : 1024] = '\0';
   *text = buffer;
   return 1;

@@ -40,6 +40,8 @@ class CRegistryKey {
 
  private:
   int OpenOrCreate(const char* path, bool create);
+  // One read into a buffer of the handle's own (no size check first).
+  int QueryInto(const char* name, void* data, DWORD* size);
 
   HKEY m_hRootKey;
   HKEY m_hKey;

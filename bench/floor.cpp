@@ -1,0 +1,66 @@
+// The floor of the schedule translator's cost: only the registry writes that
+// regmigrate.exe makes for the benchmark's layout of n tasks and n channels
+// (each write through its own open, flush and close, as the translator's key
+// handle does), with nothing read.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "plan.h"
+
+namespace {
+
+const char kWarden[] = "Software\\Haldrun\\Video\\ZKWarden";
+const char kTasks[] = "Software\\Haldrun\\Video\\ZKWarden\\TaskToDo";
+const char kChannel[] = "Software\\Haldrun\\Video\\ZKFM\\Channel";
+const char kData[] = "Software\\Haldrun\\Video\\ZKFM\\Channel\\Data";
+
+void Close(HKEY key) {
+  RegFlushKey(key);
+  RegCloseKey(key);
+}
+
+void WriteOnce(const char* path, const char* name, DWORD type, const void* data, DWORD size) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+  Close(key);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const DWORD n = argc > 1 ? static_cast<DWORD>(strtoul(argv[1], nullptr, 10)) : 0;
+  static unsigned char task[1024];
+  static unsigned char channel[528];
+  static DWORD presets[10];
+  static DWORD table[1024];
+  char name[16];
+  DWORD written = 0;
+  for (DWORD i = 0; i < n; ++i) {
+    snprintf(name, sizeof name, "%d", static_cast<int>(written++));
+    WriteOnce(kTasks, name, REG_BINARY, task, sizeof task);
+  }
+  WriteOnce(kWarden, "NumOfTask", REG_DWORD, &written, sizeof written);
+
+  HKEY list, data;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kChannel, 0, KEY_ALL_ACCESS, &list) != ERROR_SUCCESS) return 1;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kData, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &data,
+                      nullptr) != ERROR_SUCCESS)
+    return 1;
+  DWORD distinct = 0;
+  for (DWORD i = 0; i < n; ++i) {
+    const DWORD frequency = bench::ChannelFrequency(i);
+    if (i < 1000) table[distinct++] = frequency;
+    snprintf(name, sizeof name, "%d", static_cast<int>(frequency));
+    RegSetValueExA(data, name, 0, REG_BINARY, channel, sizeof channel);
+  }
+  Close(data);
+  RegSetValueExA(list, "Preset", 0, REG_BINARY, reinterpret_cast<const BYTE*>(presets), sizeof presets);
+  RegSetValueExA(list, "Channel", 0, REG_BINARY, reinterpret_cast<const BYTE*>(table), sizeof table);
+  RegSetValueExA(list, "Total Channel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&distinct), sizeof distinct);
+  Close(list);
+  return 0;
+}
