@@ -148,6 +148,8 @@ def main():
         missing = [t for t in args.expect_failure if not any(t in f for f in failures)]
         for text in missing:
             print(f"the check did not report: {text}")
+        if not missing:
+            print(f"every expected failure was reported ({len(args.expect_failure)})")
         return 1 if missing else 0
     return 1 if failures else 0
 
