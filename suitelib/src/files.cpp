@@ -74,8 +74,14 @@ int CopyOver(const char* source, const char* target) {
 bool CopyCodeAccepted(PathCode code) { return code >= SystemDir && code <= TemberLibraryDir; }
 
 // The first existing of current directory + name and update folder + name.
+// A current directory the platform cannot give counts as missing; a path
+// that would not fit its buffer ends the lookup before any file is touched.
 bool CurrentOrTemberPath(char (&out)[LONG_PATH_SIZE], const char* name) {
-  if (CurrentDirPath(out, name) && Exists(out)) return true;
+  char folder[LONG_PATH_SIZE];
+  if (CurrentDirectory(folder)) {
+    if (!JoinTexts(out, sizeof out, folder, "\\", name)) return false;
+    if (Exists(out)) return true;
+  }
   return SystemSubPath(out, kTemberFolder, name) && Exists(out);
 }
 

@@ -324,6 +324,7 @@ struct TooLongCase {
 TEST_F(SuiteFiles, PathsThatWouldNotFitTouchNothing) {
   const size_t system = system_.size();
   const size_t current = current_.size() + 1;
+  ASSERT_GT(current, system + std::string("\\Palvex\\Tember\\").size());
   const size_t tember = system + std::string("\\Palvex\\Tember\\").size();
   const size_t library = system + std::string("\\Palvex\\Tember\\Library\\").size();
   const size_t suite = system + std::string("\\Palvex\\").size();
@@ -333,7 +334,12 @@ TEST_F(SuiteFiles, PathsThatWouldNotFitTouchNothing) {
       {"DeleteFromTember", [](const std::string& n) { return DeleteFromTember(n.c_str()); }, tember, 1024},
       {"DeleteFromTemberLibrary", [](const std::string& n) { return DeleteFromTemberLibrary(n.c_str()); }, library,
        1024},
-      {"StartFromCurrentOrTember", [](const std::string& n) { return StartFromCurrentOrTember(n.c_str()); }, tember,
+      // The current-directory path (the longer one here) is composed first.
+      {"StartFromCurrentOrTember", [](const std::string& n) { return StartFromCurrentOrTember(n.c_str()); },
+       current, 1024},
+      {"DeleteFromCurrentOrTember", [](const std::string& n) { return DeleteFromCurrentOrTember(n.c_str()); },
+       current, 1024},
+      {"FindInCurrentOrTember", [](const std::string& n) { return FindInCurrentOrTember(n.c_str()); }, current,
        1024},
       {"HasVersionInfoInSystemDir", [](const std::string& n) { return HasVersionInfoInSystemDir(n.c_str()); },
        system + 1, 260},
