@@ -1,0 +1,92 @@
+// The framework stand-in's text type and the subkey visit that the
+// migrations use: formatting past the first buffer, and the visit's fallback
+// to every index when there is no memory for the list of subkeys.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "iat_hook.h"
+#include "registry_key.h"
+#include "subkey_visit.h"
+
+namespace {
+
+TEST(FrameworkText, FormatsTextsOfAnyLength) {
+  struct Row {
+    size_t length;
+  };
+  const Row rows[] = {{0}, {1}, {254}, {255}, {256}, {1000}, {70000}};
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    const std::string part(rows[i].length, 'p');
+    CString text("old");
+    text.Format("%s\\task%d", part.c_str(), -5);
+    EXPECT_EQ(part + "\\task-5", std::string(text)) << "row " << i;
+    EXPECT_EQ(static_cast<int>(part.size() + 7), text.GetLength()) << "row " << i;
+  }
+  CString empty("x");
+  empty.Format("%s", "");
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_STREQ("", empty);
+  CString copy(empty);
+  copy = "abc";
+  CString other = copy;
+  copy = static_cast<const char*>(copy);  // assigning its own text keeps it
+  EXPECT_STREQ("abc", copy);
+  EXPECT_STREQ("abc", other);
+}
+
+// malloc as the visit sees it: fails for the one size the test names.
+size_t g_failSize = 0;
+void* g_realMalloc = nullptr;
+void* __cdecl FailingMalloc(size_t size) {
+  if (size == g_failSize) return nullptr;
+  return reinterpret_cast<void*(__cdecl*)(size_t)>(g_realMalloc)(size);
+}
+
+class SubkeyVisit : public ::testing::Test {
+ protected:
+  const std::string root_ = "Software\\SuiteTests\\SubkeyVisit";
+  void SetUp() override {
+    TearDown();
+    for (const char* name : {"task2", "task0", "other", "task-1"}) {
+      HKEY key;
+      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str(), 0, nullptr, 0,
+                                               KEY_ALL_ACCESS, nullptr, &key, nullptr));
+      RegCloseKey(key);
+    }
+  }
+  void TearDown() override {
+    for (const char* name : {"task2", "task0", "other", "task-1"})
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
+  }
+  std::string Visit(DWORD count) {
+    CRegistryKey key;
+    EXPECT_EQ(1, key.Open(root_.c_str()));
+    CSubkeyVisit visit;
+    visit.Collect(&key, "task", count);
+    std::string order;
+    DWORD index = 0;
+    while (visit.Next(&index)) order += std::to_string(index) + " ";
+    return order;
+  }
+};
+
+TEST_F(SubkeyVisit, VisitsExistingSubkeysInLoopOrder) {
+  EXPECT_EQ("0 2 ", Visit(5));
+  // task-1 is index 4,294,967,295, which no count reaches.
+  EXPECT_EQ("0 2 ", Visit(0xFFFFFFFF));
+  EXPECT_EQ("0 ", Visit(2));
+  EXPECT_EQ("", Visit(0));
+}
+
+TEST_F(SubkeyVisit, WithoutMemoryForTheListEveryIndexIsVisited) {
+  iat::Replacement hook("msvcrt.dll", "malloc", reinterpret_cast<void*>(&FailingMalloc));
+  ASSERT_TRUE(hook.installed());
+  g_realMalloc = hook.original();
+  g_failSize = 4 * sizeof(uint32_t);  // the list for the four subkeys
+  EXPECT_EQ("0 1 2 3 4 ", Visit(5));
+  g_failSize = 0;
+}
+
+}  // namespace
