@@ -36,17 +36,12 @@ void VersionFields(const char* text, std::uint32_t (&fields)[6]) {
   fields[5] = static_cast<std::uint32_t>(10 * digit(15) + digit(16));
 }
 
-// A record's text field as a NUL-terminated text, even when a caller filled
-// all 30 bytes.
-struct FieldText {
-  explicit FieldText(const char (&field)[UPDATE_TEXT_SIZE]) {
-    std::memcpy(text, field, UPDATE_TEXT_SIZE);
-    text[UPDATE_TEXT_SIZE] = '\0';
-  }
-  char text[UPDATE_TEXT_SIZE + 1];
-};
-
 }  // namespace
+
+UpdateFieldText::UpdateFieldText(const char (&field)[UPDATE_TEXT_SIZE]) {
+  std::memcpy(text, field, UPDATE_TEXT_SIZE);
+  text[UPDATE_TEXT_SIZE] = '\0';
+}
 
 std::int32_t UpdateInfoValidity(const UpdateInfo& info) {
   const std::int32_t numbers[] = {info.timeYear, info.timeMon,    info.timeDay,   info.timeHour,
@@ -81,10 +76,10 @@ int CheckForUpdates(const UpdateInfo* installed, int updateValid) {
   for (UpdateFileEntry& pending : PendingUpdates.files) {
     pending.needsUpdate = 0;
     if (pending.inUse == 0) continue;
-    const FieldText pendingName(pending.name);
+    const UpdateFieldText pendingName(pending.name);
     const UpdateFileEntry* match = nullptr;
     for (const UpdateFileEntry& candidate : installed->files) {
-      const FieldText candidateName(candidate.name);
+      const UpdateFieldText candidateName(candidate.name);
       if (ContainsNoCase(pendingName.text, candidateName.text)) {
         match = &candidate;
         break;
@@ -93,8 +88,8 @@ int CheckForUpdates(const UpdateInfo* installed, int updateValid) {
     if (match == nullptr || match->inUse == 0) {
       pending.needsUpdate = 1;
     } else {
-      const FieldText installedVersion(match->version);
-      const FieldText pendingVersion(pending.version);
+      const UpdateFieldText installedVersion(match->version);
+      const UpdateFieldText pendingVersion(pending.version);
       if (AnyVersionFieldLower(installedVersion.text, pendingVersion.text)) pending.needsUpdate = 1;
     }
   }

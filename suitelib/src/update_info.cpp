@@ -97,15 +97,6 @@ void WriteNumber(const char* key, std::int32_t value, const char* path) {
   WritePrivateProfileStringA(kSection, key, text, path);
 }
 
-// A record field as a NUL-terminated text, even when all 30 bytes are used.
-struct FieldText {
-  explicit FieldText(const char (&field)[UPDATE_TEXT_SIZE]) {
-    std::memcpy(text, field, UPDATE_TEXT_SIZE);
-    text[UPDATE_TEXT_SIZE] = '\0';
-  }
-  char text[UPDATE_TEXT_SIZE + 1];
-};
-
 }  // namespace
 
 int LoadInstalledInfo(UpdateInfo* info) {
@@ -119,7 +110,7 @@ int LoadInstalledInfo(UpdateInfo* info) {
     // The installed file itself gives the version; the stored key is only
     // rewritten from it.
     char version[100];
-    const FieldText name(entry.name);
+    const UpdateFieldText name(entry.name);
     if (GetCodedFileVersion(entry.pathCode, name.text, version, sizeof version) == 1) {
       StoreUpdateText(entry.version, version);
       char key[32];
@@ -150,16 +141,16 @@ int SaveInstalledInfo(UpdateInfo* info) {
   LongPath path;
   if (info == nullptr || !InstalledInfoPath(path)) return 0;
   for (const NumberKey& number : kNumberKeys) WriteNumber(number.key, info->*number.field, path);
-  WritePrivateProfileStringA(kSection, "FileName", FieldText(info->fileName).text, path);
-  WritePrivateProfileStringA(kSection, "Version", FieldText(info->version).text, path);
+  WritePrivateProfileStringA(kSection, "FileName", UpdateFieldText(info->fileName).text, path);
+  WritePrivateProfileStringA(kSection, "Version", UpdateFieldText(info->version).text, path);
   for (int i = 0; i < UPDATE_LIST_ENTRIES; ++i) {
     const UpdateFileEntry& entry = info->files[i];
     if (!entry.inUse) continue;
     char key[32];
     EntryKey(key, "UpDateFileName", i);
-    WritePrivateProfileStringA(kSection, key, FieldText(entry.name).text, path);
+    WritePrivateProfileStringA(kSection, key, UpdateFieldText(entry.name).text, path);
     EntryKey(key, "UpDateFileVers", i);
-    WritePrivateProfileStringA(kSection, key, FieldText(entry.version).text, path);
+    WritePrivateProfileStringA(kSection, key, UpdateFieldText(entry.version).text, path);
     EntryKey(key, "UpDateFilePath", i);
     WriteNumber(key, entry.pathCode, path);
   }

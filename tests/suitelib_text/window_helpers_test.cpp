@@ -422,6 +422,10 @@ TEST_F(Dialog, DrawImageWithCaptionStretchesBothBitmapsAndTakesThemOver) {
   // The hidden picture control: 32 x 32 at client (40, 50).
   constexpr int x = 40, y = 50;
   ASSERT_TRUE(MoveWindow(Item(kPictureId), x, y, 32, 32, FALSE));
+  // Other tests' windows (run at the same time) must not cover the place:
+  // topmost, and away from where they appear.
+  SetWindowPos(dialog_, HWND_TOPMOST, GetSystemMetrics(SM_CXSCREEN) - 200, GetSystemMetrics(SM_CYSCREEN) - 200, 150,
+               150, SWP_NOACTIVATE);
   PumpMessages();
 
   const COLORREF background = RGB(0x0F, 0x00, 0x00);
