@@ -7,7 +7,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${SUITE_BUILD_DIR:-$top/build}"
 bash "$top/scripts/setup.sh"
-SUITE_BUILD_DIR="$build" bash "$top/scripts/build.sh"
+buildlog=$(mktemp)
+trap 'rm -f "$buildlog"' EXIT
+SUITE_BUILD_DIR="$build" bash "$top/scripts/build.sh" >"$buildlog" 2>&1 || { cat "$buildlog"; exit 1; }
 
 run="$build/wine-run"
 prefix="$build/wine/demo"
@@ -32,3 +34,12 @@ echo
 echo "== New layout, decoded from the registry after the run"
 "$run" "$build/tests/helpers/regdump.exe"
 WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+
+# And restarter.exe, as Windows 98, in a fresh prefix of its own.
+restart_prefix="$build/wine/demo-restart"
+[ -d "$restart_prefix" ] && { WINEPREFIX="$restart_prefix" wineserver -k 2>/dev/null || true; }
+rm -rf "$restart_prefix"
+echo
+echo "== restarter.exe"
+SUITE_WINE_PREFIX=demo-restart "$run" "$build/tests/restarter/restart_demo.exe"
+WINEPREFIX="$restart_prefix" wineserver -k 2>/dev/null || true
