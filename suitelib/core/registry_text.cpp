@@ -20,6 +20,12 @@ const char* NameOf(const char* const* names, int count, int index) {
   return index >= 0 && index < count ? names[index] : "???";
 }
 
+// field + offset for the calendar fields that count from 1900 or 0; summed
+// unsigned, so a field near INT_MAX wraps instead of overflowing.
+long Shifted(int field, unsigned long offset) {
+  return static_cast<long>(static_cast<unsigned long>(field) + offset);
+}
+
 }  // namespace
 
 TimeText TimeTextOf(const std::tm& local) {
@@ -29,15 +35,15 @@ TimeText TimeTextOf(const std::tm& local) {
   TimeText result;
   std::snprintf(result.text, sizeof result.text, "Time : %s %s %02d %02d:%02d:%02d %ld\n",
                 NameOf(kDays, 7, local.tm_wday), NameOf(kMonths, 12, local.tm_mon), local.tm_mday, local.tm_hour,
-                local.tm_min, local.tm_sec, 1900L + local.tm_year);
+                local.tm_min, local.tm_sec, Shifted(local.tm_year, 1900));
   return result;
 }
 
 bool FormatDateText(char* out, std::size_t size, const std::tm& local) {
   char text[96];
   const int length = std::snprintf(text, sizeof text, "%2.2ld : %2.2ld : %2.2ld  ( %2.2ld.%2.2ld.%4.4ld )",
-                                   long(local.tm_hour), long(local.tm_min), long(local.tm_sec), local.tm_mon + 1L,
-                                   long(local.tm_mday), 1900L + local.tm_year);
+                                   long(local.tm_hour), long(local.tm_min), long(local.tm_sec), Shifted(local.tm_mon, 1),
+                                   long(local.tm_mday), Shifted(local.tm_year, 1900));
   if (length < 0 || static_cast<std::size_t>(length) >= size) return false;
   std::memcpy(out, text, static_cast<std::size_t>(length) + 1);
   return true;
