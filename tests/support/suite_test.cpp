@@ -15,8 +15,6 @@ std::string WindowsPath(const std::string& unixPath) {
 
 std::string HelperProgram(const char* fileName) { return WindowsPath(SUITE_HELPER_DIR) + "\\" + fileName; }
 
-namespace {
-
 void RemoveTree(const std::string& folder) {
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
@@ -36,8 +34,6 @@ void RemoveTree(const std::string& folder) {
   }
   RemoveDirectoryA(folder.c_str());
 }
-
-}  // namespace
 
 std::string ScratchFolder(const std::string& tag) {
   const std::string root = WindowsPath(SUITE_SCRATCH_DIR);

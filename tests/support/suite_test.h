@@ -19,6 +19,9 @@ std::string HelperProgram(const char* fileName);
 // no trailing backslash). Made anew on every call.
 std::string ScratchFolder(const std::string& tag);
 
+// Deletes a folder with everything in it (read-only entries too).
+void RemoveTree(const std::string& folder);
+
 // Copies a file; false on failure.
 bool CopyFileTo(const std::string& from, const std::string& to);
 
