@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "seeded_rng.h"
 #include "suite_test.h"
 
 namespace {
@@ -35,24 +36,7 @@ constexpr std::size_t kTaskRecordSize = 1024;
 constexpr std::size_t kChannelRecordSize = 528;
 constexpr std::uint32_t kTableEntries = 1024;
 
-// splitmix64: the same sequence on every machine for a seed.
-class Rng {
- public:
-  explicit Rng(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::uint32_t Below(std::uint32_t n) { return n == 0 ? 0 : static_cast<std::uint32_t>(Next() % n); }
-  bool Chance(unsigned percent) { return Below(100) < percent; }
-  template <typename T, std::size_t N>
-  T Pick(const T (&items)[N]) { return items[Below(N)]; }
-
- private:
-  std::uint64_t state_;
-};
+using suite_test::Rng;
 
 std::string Decimal(std::int64_t n) { return std::to_string(n); }
 std::string SignedDecimal(std::uint32_t n) { return Decimal(static_cast<std::int32_t>(n)); }

@@ -15,29 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "seeded_rng.h"
 #include "suite_test.h"
 #include "suitelib/update_info.h"
 #include "suitelib/update_record.h"
 
 namespace {
 
-class Rng {
- public:
-  explicit Rng(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::uint32_t Below(std::uint32_t n) { return n == 0 ? 0 : static_cast<std::uint32_t>(Next() % n); }
-  bool Chance(unsigned percent) { return Below(100) < percent; }
-  template <typename T, std::size_t N>
-  T Pick(const T (&items)[N]) { return items[Below(N)]; }
-
- private:
-  std::uint64_t state_;
-};
+using suite_test::Rng;
 
 std::string Chars(Rng& rng, std::size_t length, bool binary) {
   std::string s;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "iat_hook.h"
+#include "suite_test.h"
 #include "suitelib/registry.h"
 
 namespace {
@@ -58,19 +59,6 @@ void SetRaw(const std::string& key, const char* value, DWORD type, const std::st
   RegCloseKey(k);
 }
 
-void DeleteTree(HKEY root, const std::string& key) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
-  char name[300];
-  for (;;) {
-    DWORD length = sizeof name;
-    if (RegEnumKeyExA(k, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    DeleteTree(root, key + "\\" + name);
-  }
-  RegCloseKey(k);
-  RegDeleteKeyA(root, key.c_str());
-}
-
 // What the library last asked RegSetValueExA to store. Wine adds the NUL
 // after a text stored without one, so the request is what shows the length.
 struct SetValueCall {
@@ -104,9 +92,9 @@ class RegistryHelpers : public ::testing::Test {
  protected:
   void SetUp() override {
     key_ = std::string(kRoot) + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    DeleteTree(HKEY_CURRENT_USER, key_);
+    suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, key_);
   }
-  void TearDown() override { DeleteTree(HKEY_CURRENT_USER, key_); }
+  void TearDown() override { suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, key_); }
   std::string key_;
 };
 
@@ -312,7 +300,7 @@ TEST(TimeStamps, EntryAndExitTimesHoldTheTimeTextWithItsLineFeed) {
 }
 
 TEST(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
-  DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate");
+  suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate");
   char text[300];
   std::memset(text, 0xbd, sizeof text);
   EXPECT_EQ(0, LatestUpdateDate(0, text));
@@ -357,7 +345,7 @@ TEST(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
     EXPECT_EQ(0, LatestUpdateDate(1, recorded));
     EXPECT_EQ(28u, std::strlen(recorded));
   }
-  DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate");
+  suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate");
 }
 
 }  // namespace

@@ -35,6 +35,20 @@ void RemoveTree(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
+void DeleteRegistryTree(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    char name[256];
+    for (;;) {
+      DWORD length = sizeof name;
+      if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      DeleteRegistryTree(key, name);
+    }
+    RegCloseKey(key);
+  }
+  RegDeleteKeyA(root, path.c_str());
+}
+
 std::string ScratchFolder(const std::string& tag) {
   const std::string root = WindowsPath(SUITE_SCRATCH_DIR);
   CreateDirectoryA(root.c_str(), nullptr);

@@ -22,6 +22,9 @@ std::string ScratchFolder(const std::string& tag);
 // Deletes a folder with everything in it (read-only entries too).
 void RemoveTree(const std::string& folder);
 
+// Deletes a registry key with all its subkeys (a missing key is fine).
+void DeleteRegistryTree(HKEY root, const std::string& path);
+
 // Copies a file; false on failure.
 bool CopyFileTo(const std::string& from, const std::string& to);
 

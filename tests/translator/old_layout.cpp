@@ -17,25 +17,7 @@ Value Text(const std::string& name, const std::string& text) {
 
 Value Raw(const std::string& name, DWORD type, const std::string& data) { return Value{name, type, data}; }
 
-namespace {
-
-void DeleteBelow(HKEY parent, const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-    char name[256];
-    for (;;) {
-      DWORD length = sizeof name;
-      if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      DeleteBelow(key, name);
-    }
-    RegCloseKey(key);
-  }
-  RegDeleteKeyA(parent, path.c_str());
-}
-
-}  // namespace
-
-void DeleteTree(const std::string& path) { DeleteBelow(HKEY_LOCAL_MACHINE, path); }
+void DeleteTree(const std::string& path) { suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, path); }
 
 bool WriteKey(const std::string& path, const std::vector<Value>& values) {
   HKEY key;

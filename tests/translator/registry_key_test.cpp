@@ -6,26 +6,13 @@
 #include <vector>
 
 #include "iat_hook.h"
+#include "suite_test.h"
 #include "registry_key.h"
 
 namespace {
 
 // Each test has keys of its own (tests run in parallel in one prefix).
 std::string g_root, g_a, g_b;
-
-void DeleteTree(HKEY root, const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-    char name[256];
-    for (;;) {
-      DWORD length = sizeof name;
-      if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      DeleteTree(key, name);
-    }
-    RegCloseKey(key);
-  }
-  RegDeleteKeyA(root, path.c_str());
-}
 
 void PutValue(const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
   HKEY key;
@@ -50,12 +37,12 @@ class RegistryKey : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     g_a = g_root + "\\Alpha";
     g_b = g_root + "\\Beta";
-    DeleteTree(HKEY_LOCAL_MACHINE, g_root);
+    suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root);
     const DWORD one = 1;
     PutValue(g_a, "mark", REG_DWORD, &one, 4);
     PutValue(g_b, "mark", REG_DWORD, &one, 4);
   }
-  void TearDown() override { DeleteTree(HKEY_LOCAL_MACHINE, g_root); }
+  void TearDown() override { suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root); }
 };
 
 TEST_F(RegistryKey, SamePathInOtherCaseKeepsTheOpenKey) {
