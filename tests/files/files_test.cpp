@@ -11,13 +11,7 @@
 
 namespace {
 
-std::string SystemDirectory() {
-  char buffer[MAX_PATH];
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return buffer;
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using suite_test::Exists;
 
 bool IsReadOnly(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -82,7 +76,7 @@ class SuiteFiles : public ::testing::Test {
   void SetUp() override {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     tag_ = std::string("lf_") + info->name();
-    system_ = SystemDirectory();
+    system_ = suite_test::SystemDir();
     suite_ = system_ + "\\Palvex";
     tember_ = suite_ + "\\Tember";
     library_ = tember_ + "\\Library";

@@ -5,14 +5,9 @@
 #include <string>
 
 #include "suitelib/files.h"
+#include "suite_test.h"
 
 namespace {
-
-std::string SystemDirectory() {
-  char buffer[MAX_PATH];
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return buffer;
-}
 
 bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -20,7 +15,7 @@ bool IsFolder(const std::string& path) {
 }
 
 TEST(TemberFolders, CreatesWhatIsMissingAndTellsWhetherTheLibraryIsNew) {
-  const std::string suite = SystemDirectory() + "\\Palvex";
+  const std::string suite = suite_test::SystemDir() + "\\Palvex";
   const std::string folders[] = {suite, suite + "\\Tember", suite + "\\Tember\\Library"};
   // How many of the three folders exist before the call, and the result.
   struct Row {

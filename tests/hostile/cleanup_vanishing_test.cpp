@@ -50,19 +50,9 @@ BOOL WINAPI VanishingFindNext(HANDLE search, WIN32_FIND_DATAA* found) {
   return g_vanish.original(search, found);
 }
 
-std::string SystemDir() {
-  char path[MAX_PATH];
-  GetSystemDirectoryA(path, sizeof path);
-  return path;
-}
-
-std::string TempDir() {
-  char path[MAX_PATH];
-  GetTempPathA(sizeof path, path);
-  return path;
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using suite_test::SystemDir;
+using suite_test::TempDir;
+using suite_test::Exists;
 
 void MakeFiles(const std::string& folder, int count) {
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;

@@ -14,20 +14,9 @@
 
 namespace {
 
-std::string SystemDir() {
-  char path[MAX_PATH];
-  GetSystemDirectoryA(path, sizeof path);
-  return path;
-}
-
-// The temporary folder as the system gives it (with its trailing backslash).
-std::string TempDir() {
-  char path[MAX_PATH];
-  GetTempPathA(sizeof path, path);
-  return path;
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using suite_test::SystemDir;
+using suite_test::TempDir;
+using suite_test::Exists;
 
 bool MakeFile(const std::string& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
   return suite_test::WriteWholeFile(path, "x") && SetFileAttributesA(path.c_str(), attributes);

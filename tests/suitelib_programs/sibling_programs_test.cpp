@@ -12,12 +12,7 @@
 
 namespace {
 
-std::string SystemDir() {
-  char path[MAX_PATH];
-  GetSystemDirectoryA(path, sizeof path);
-  return path;
-}
-
+using suite_test::SystemDir;
 struct Program {
   const char* windowClass;
   const char* file;

@@ -14,13 +14,8 @@
 
 namespace {
 
-std::string SystemDir() {
-  char path[MAX_PATH];
-  GetSystemDirectoryA(path, sizeof path);
-  return path;
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using suite_test::SystemDir;
+using suite_test::Exists;
 
 const char kHeader[] =
     "[Palvex]\r\n"

@@ -15,6 +15,20 @@ std::string WindowsPath(const std::string& unixPath) {
 
 std::string HelperProgram(const char* fileName) { return WindowsPath(SUITE_HELPER_DIR) + "\\" + fileName; }
 
+std::string SystemDir() {
+  char path[MAX_PATH];
+  GetSystemDirectoryA(path, sizeof path);
+  return path;
+}
+
+std::string TempDir() {
+  char path[MAX_PATH];
+  GetTempPathA(sizeof path, path);
+  return path;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 void RemoveTree(const std::string& folder) {
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);

@@ -19,6 +19,13 @@ std::string HelperProgram(const char* fileName);
 // no trailing backslash). Made anew on every call.
 std::string ScratchFolder(const std::string& tag);
 
+// The system directory, and the temporary folder with its trailing
+// backslash, as the system gives them.
+std::string SystemDir();
+std::string TempDir();
+// Whether a file or folder of that path exists.
+bool Exists(const std::string& path);
+
 // Deletes a folder with everything in it (read-only entries too).
 void RemoveTree(const std::string& folder);
 

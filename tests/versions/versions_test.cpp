@@ -29,12 +29,6 @@ std::string FixturePath(Fixture f) {
   }
 }
 
-std::string SystemDirectory() {
-  char buffer[MAX_PATH];
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return buffer;
-}
-
 std::string WindowsDirectory() {
   char buffer[MAX_PATH];
   GetWindowsDirectoryA(buffer, MAX_PATH);
@@ -47,9 +41,9 @@ class VersionQueries : public ::testing::Test {
     ModuleInstance = GetModuleHandleA(nullptr);
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     tag_ = std::string("lv_") + info->name();
-    CreateDirectoryA((SystemDirectory() + "\\Palvex").c_str(), nullptr);
-    CreateDirectoryA((SystemDirectory() + "\\Palvex\\Tember").c_str(), nullptr);
-    CreateDirectoryA((SystemDirectory() + "\\Palvex\\Tember\\Library").c_str(), nullptr);
+    CreateDirectoryA((suite_test::SystemDir() + "\\Palvex").c_str(), nullptr);
+    CreateDirectoryA((suite_test::SystemDir() + "\\Palvex\\Tember").c_str(), nullptr);
+    CreateDirectoryA((suite_test::SystemDir() + "\\Palvex\\Tember\\Library").c_str(), nullptr);
     current_ = suite_test::ScratchFolder(tag_);
     GetCurrentDirectoryA(MAX_PATH, savedCurrent_);
     SetCurrentDirectoryA(current_.c_str());
@@ -130,10 +124,10 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
     const VersionCase& c = cases[i];
     std::string folder;
     switch (c.where) {
-      case IN_SYSTEM: folder = SystemDirectory(); break;
+      case IN_SYSTEM: folder = suite_test::SystemDir(); break;
       case IN_WINDOWS: folder = WindowsDirectory(); break;
       case IN_CURRENT: folder = current_; break;
-      case IN_TEMBER: folder = SystemDirectory() + "\\Palvex\\Tember"; break;
+      case IN_TEMBER: folder = suite_test::SystemDir() + "\\Palvex\\Tember"; break;
     }
     const std::string name = (c.leadingBackslash ? "\\" : "") + Place(c.fixture, folder);
     char text[100];
@@ -146,8 +140,8 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
 TEST_F(VersionQueries, RefusedPathCodesLeaveTheBufferAlone) {
   // The file is there in every folder a code could name, so only the code
   // itself can refuse.
-  const std::string name = Place(FIXED, SystemDirectory() + "\\Palvex\\Tember\\Library");
-  Place(FIXED, SystemDirectory());
+  const std::string name = Place(FIXED, suite_test::SystemDir() + "\\Palvex\\Tember\\Library");
+  Place(FIXED, suite_test::SystemDir());
   const PathCode refused[] = {0, 9, TemberLibraryDir, 16, 255};
   for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
     char text[100];
@@ -181,7 +175,7 @@ TEST_F(VersionQueries, NeverWriteBeyondTheCallersBuffer) {
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const BufferCase& c = cases[i];
-    const std::string name = "\\" + Place(c.fixture, SystemDirectory());
+    const std::string name = "\\" + Place(c.fixture, suite_test::SystemDir());
     char buffer[300];
     std::memset(buffer, 0xbd, sizeof buffer);
     EXPECT_EQ(c.result, GetSystemFileVersion(name.c_str(), buffer, c.size)) << "row " << i;
@@ -198,7 +192,7 @@ TEST_F(VersionQueries, PathsTooLongForTheirBufferAreRefused) {
   // system directory + name must fit 260 characters with the NUL: a path of
   // 260 characters is refused before the file is looked at, one of 259 is
   // looked up (and missing).
-  const std::string system = SystemDirectory();
+  const std::string system = suite_test::SystemDir();
   const std::string tooLong = "\\" + std::string(259 - system.size(), 'a');
   const std::string fits = "\\" + std::string(258 - system.size(), 'a');
   char text[100];
