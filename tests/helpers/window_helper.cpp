@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "append_line.h"
+
 namespace {
 
 const char* g_log = nullptr;
@@ -16,12 +18,7 @@ const char* g_log = nullptr;
 void Log(const char* format, unsigned long value) {
   char line[128];
   std::snprintf(line, sizeof line, format, value);
-  HANDLE file = CreateFileA(g_log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
-  CloseHandle(file);
+  AppendLine(g_log, line);
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

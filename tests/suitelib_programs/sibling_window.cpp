@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "append_line.h"
+
 namespace {
 
 char g_log[MAX_PATH + 8];
@@ -29,14 +31,7 @@ const struct {
     {"ZKTEMBER.EXE", "ZKTemberUpdate"},
 };
 
-void Log(const char* line) {
-  HANDLE file = CreateFileA(g_log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
-  CloseHandle(file);
-}
+void Log(const char* line) { AppendLine(g_log, line); }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
