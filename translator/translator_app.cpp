@@ -1,7 +1,5 @@
-// The application object: both migrations at start-up, then the end.
+// The application class: both migrations at start-up, then the end.
 #include "translator_app.h"
-
-CTranslatorApp theApp;
 
 CTranslatorApp::CTranslatorApp() : CWinApp(nullptr) {}
 
