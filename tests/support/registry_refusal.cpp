@@ -2,7 +2,7 @@
 #include "registry_refusal.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 
 namespace refusal {
 
