@@ -2,6 +2,7 @@
 // never.
 #include <gtest/gtest.h>
 
+#include "row_trace.h"
 #include "suitelib/cleanup_rule.h"
 
 namespace {
@@ -23,8 +24,9 @@ TEST(CleanupRule, Table) {
       {0, false, false},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    EXPECT_EQ(cases[i].search, CleanupMaySearch(cases[i].attributes)) << "row " << i;
-    EXPECT_EQ(cases[i].link, CleanupIsFolderLink(cases[i].attributes)) << "row " << i;
+    SCOPED_TRACE(suite_test::RowTrace("attributes", suite_test::Hex(cases[i].attributes)));
+    EXPECT_EQ(cases[i].search, CleanupMaySearch(cases[i].attributes));
+    EXPECT_EQ(cases[i].link, CleanupIsFolderLink(cases[i].attributes));
   }
 }
 

@@ -1,6 +1,7 @@
 // The release-family rule behind the platform-family probe.
 #include <gtest/gtest.h>
 
+#include "row_trace.h"
 #include "suitelib/platform_family_rule.h"
 
 namespace {
@@ -32,7 +33,8 @@ const FamilyCase kFamilyCases[] = {
 TEST(PlatformFamilyRule, Table) {
   for (size_t i = 0; i < sizeof kFamilyCases / sizeof kFamilyCases[0]; ++i) {
     const FamilyCase& c = kFamilyCases[i];
-    EXPECT_EQ(c.family, PlatformFamilyOf(c.platformId, c.major, c.minor)) << "row " << i << ": " << c.what;
+    EXPECT_EQ(c.family, PlatformFamilyOf(c.platformId, c.major, c.minor))
+        << suite_test::RowTrace("platform", c.platformId, "major", c.major, "minor", c.minor) << " (" << c.what << ")";
   }
 }
 

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "row_trace.h"
 #include "suitelib/registry_text.h"
 
 namespace {
+
+using suite_test::RowTrace;
 
 std::tm Time(int year, int month, int day, int weekday, int hour, int minute, int second) {
   std::tm t{};
@@ -18,6 +21,14 @@ std::tm Time(int year, int month, int day, int weekday, int hour, int minute, in
   t.tm_min = minute;
   t.tm_sec = second;
   return t;
+}
+
+// The fields of a time as the tables give them: year-month-day, weekday,
+// hour:minute:second.
+std::string TimeFields(const std::tm& t) {
+  return std::to_string(t.tm_year + 1900) + "-" + std::to_string(t.tm_mon + 1) + "-" + std::to_string(t.tm_mday) +
+         " weekday " + std::to_string(t.tm_wday) + " " + std::to_string(t.tm_hour) + ":" +
+         std::to_string(t.tm_min) + ":" + std::to_string(t.tm_sec);
 }
 
 TEST(KeyNames, JoinPathAndSubkeyWithinTheirBuffer) {
@@ -36,9 +47,10 @@ TEST(KeyNames, JoinPathAndSubkeyWithinTheirBuffer) {
       {path200.c_str(), subkey58.c_str(), true, path200 + "\\" + subkey58},  // 259 characters
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(RowTrace("path", cases[i].path, "subkey", cases[i].subkey));
     char buffer[KEY_NAME_SIZE];
-    EXPECT_EQ(cases[i].ok, ComposeKeyName(buffer, sizeof buffer, cases[i].path, cases[i].subkey)) << "row " << i;
-    EXPECT_EQ(cases[i].name, buffer) << "row " << i;
+    EXPECT_EQ(cases[i].ok, ComposeKeyName(buffer, sizeof buffer, cases[i].path, cases[i].subkey));
+    EXPECT_EQ(cases[i].name, buffer);
   }
 }
 
@@ -65,7 +77,7 @@ TEST(TimeTexts, CalendarLayout) {
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const TimeText t = TimeTextOf(cases[i].time);
-    EXPECT_STREQ(cases[i].text, t.text) << "row " << i;
+    EXPECT_STREQ(cases[i].text, t.text) << "time " << TimeFields(cases[i].time);
   }
   EXPECT_EQ(32u, std::strlen(TimeTextOf(Time(2003, 4, 9, 3, 14, 5, 9)).text));
 }
@@ -80,9 +92,10 @@ TEST(TimeTexts, DateLayoutMonthBeforeDay) {
       {Time(999, 1, 1, 0, 1, 2, 3), "01 : 02 : 03  ( 01.01.0999 )"},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE("time " + TimeFields(cases[i].time));
     char buffer[260];
-    ASSERT_TRUE(FormatDateText(buffer, sizeof buffer, cases[i].time)) << "row " << i;
-    EXPECT_STREQ(cases[i].text, buffer) << "row " << i;
+    ASSERT_TRUE(FormatDateText(buffer, sizeof buffer, cases[i].time));
+    EXPECT_STREQ(cases[i].text, buffer);
   }
   char small[28];
   std::memset(small, 0xbd, sizeof small);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "row_trace.h"
 #include "suitelib/suite_paths.h"
 
 namespace {
@@ -25,11 +26,12 @@ TEST(PathCodes, NameTheSuiteFoldersOnly) {
       {255, nullptr},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("code", cases[i].code));
     const char* text = PathCodeText(PathCode(cases[i].code));
     if (cases[i].text) {
-      EXPECT_STREQ(cases[i].text, text) << "row " << i;
+      EXPECT_STREQ(cases[i].text, text);
     } else {
-      EXPECT_EQ(nullptr, text) << "row " << i;
+      EXPECT_EQ(nullptr, text);
     }
   }
 }
@@ -41,15 +43,16 @@ TEST(JoinTexts, FillsExactlyOrRefuses) {
   } cases[] = {{0, false}, {1, false}, {9, false}, {10, true}, {11, true}};
   // "C:\win" + "\" + "ab" = 9 characters: needs 10 with the NUL.
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("size", cases[i].size));
     char buffer[16];
     std::memset(buffer, 0xbd, sizeof buffer);
-    EXPECT_EQ(cases[i].fits, JoinTexts(buffer, cases[i].size, "C:\\win", "\\", "ab")) << "row " << i;
+    EXPECT_EQ(cases[i].fits, JoinTexts(buffer, cases[i].size, "C:\\win", "\\", "ab"));
     if (cases[i].fits) {
-      EXPECT_STREQ("C:\\win\\ab", buffer) << "row " << i;
+      EXPECT_STREQ("C:\\win\\ab", buffer);
     } else if (cases[i].size > 0) {
-      EXPECT_EQ('\0', buffer[0]) << "row " << i;
+      EXPECT_EQ('\0', buffer[0]);
     }
-    for (size_t b = cases[i].size; b < sizeof buffer; ++b) ASSERT_EQ(char(0xbd), buffer[b]) << "row " << i;
+    for (size_t b = cases[i].size; b < sizeof buffer; ++b) ASSERT_EQ(char(0xbd), buffer[b]) << "byte " << b;
   }
   char buffer[8];
   EXPECT_TRUE(JoinTexts(buffer, sizeof buffer, "", "", "", ""));

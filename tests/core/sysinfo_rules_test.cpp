@@ -2,9 +2,13 @@
 // names and the multiple-monitor compatibility answer.
 #include <gtest/gtest.h>
 
+#include "row_trace.h"
 #include "suitelib/sysinfo_rules.h"
 
 namespace {
+
+using suite_test::Hex;
+using suite_test::RowTrace;
 
 TEST(ReleaseTable, CodesAndNames) {
   const struct {
@@ -21,10 +25,11 @@ TEST(ReleaseTable, CodesAndNames) {
       {3, 1, 0, 98, "Windows", "Unknown"},     {0xFFFFFFFFu, 4, 1, 98, "Windows", "Unknown"},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(RowTrace("platform", cases[i].platform, "major", cases[i].major, "family", cases[i].family));
     const ReleaseInfo r = ReleaseOf(cases[i].platform, cases[i].major, cases[i].family);
-    EXPECT_EQ(cases[i].code, r.osCode) << "row " << i;
-    EXPECT_STREQ(cases[i].name, r.name) << "row " << i;
-    EXPECT_STREQ(cases[i].detail, r.detail) << "row " << i;
+    EXPECT_EQ(cases[i].code, r.osCode);
+    EXPECT_STREQ(cases[i].name, r.name);
+    EXPECT_STREQ(cases[i].detail, r.detail);
   }
 }
 
@@ -46,9 +51,10 @@ TEST(LanguageTable, PrimaryLanguageAndTheTwoSubLanguageSplits) {
       {0xFC09, "English"},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(RowTrace("id", Hex(cases[i].id)));
     const auto id = static_cast<std::uint16_t>(cases[i].id);
-    EXPECT_STREQ(cases[i].name, LanguageNameOf(id)) << "row " << i;
-    EXPECT_EQ(*cases[i].name ? 1 : 0, LanguageInTable(id)) << "row " << i;
+    EXPECT_STREQ(cases[i].name, LanguageNameOf(id));
+    EXPECT_EQ(*cases[i].name ? 1 : 0, LanguageInTable(id));
   }
 }
 
@@ -63,9 +69,11 @@ TEST(Osr2Decision, Windows98AndWindows95BOrC) {
       {1, 4, 0, "B", 0},    {1, 4, 0, " B ", 0},  {1, 4, 0, "", 0},     {1, 4, 0, nullptr, 0},
       {2, 4, 0, " B", 0},   {2, 4, 10, "", 0},    {1, 5, 10, "", 0},    {1, 4, 11, "", 0},
   };
-  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-    EXPECT_EQ(cases[i].answer, IsOsr2Release(cases[i].platform, cases[i].major, cases[i].minor, cases[i].service))
-        << "row " << i;
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(RowTrace("platform", cases[i].platform, "major", cases[i].major, "minor", cases[i].minor,
+                          "service", cases[i].service));
+    EXPECT_EQ(cases[i].answer, IsOsr2Release(cases[i].platform, cases[i].major, cases[i].minor, cases[i].service));
+  }
 }
 
 TEST(DisplayNames, NumbersOutsideTwoToFourMeanDisplay1) {
@@ -75,7 +83,7 @@ TEST(DisplayNames, NumbersOutsideTwoToFourMeanDisplay1) {
   } cases[] = {{0, "Display1"}, {1, "Display1"}, {2, "Display2"}, {3, "Display3"},
                {4, "Display4"}, {5, "Display1"}, {-1, "Display1"}, {-2147483647 - 1, "Display1"}};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-    EXPECT_STREQ(cases[i].name, NumberedDisplayName(cases[i].number)) << "row " << i;
+    EXPECT_STREQ(cases[i].name, NumberedDisplayName(cases[i].number)) << RowTrace("number", cases[i].number);
 }
 
 TEST(MultiMonitor, AnyMissingFunctionMeansTheCompatibilityAnswer) {

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "row_trace.h"
 #include "suitelib/text_readers.h"
 
 namespace {
+
+using suite_test::RowTrace;
 
 struct ContainsCase {
   const char* text;
@@ -38,7 +41,7 @@ TEST(ContainsNoCase, Table) {
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     EXPECT_EQ(cases[i].answer, ContainsNoCase(cases[i].text, cases[i].pattern))
-        << "row " << i << ": " << cases[i].text << " / " << cases[i].pattern;
+        << RowTrace("text", cases[i].text, "pattern", cases[i].pattern);
   }
   EXPECT_EQ(0, ContainsNoCase(nullptr, "a"));
   EXPECT_EQ(0, ContainsNoCase("a", nullptr));
@@ -70,7 +73,7 @@ TEST(ParseDecimal, Table) {
       {"-4294967297", -1},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    EXPECT_EQ(cases[i].value, ParseDecimal(cases[i].text)) << "row " << i << ": " << cases[i].text;
+    EXPECT_EQ(cases[i].value, ParseDecimal(cases[i].text)) << RowTrace("text", cases[i].text);
   }
   EXPECT_EQ(0, ParseDecimal(nullptr));
 }
@@ -99,13 +102,14 @@ TEST(ScanDecimal, WalksTextsAndLists) {
       {"--8", 1, {{0, 1}}},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(RowTrace("text", cases[i].text));
     const char* text = cases[i].text;
     const char* at = text;
     for (int s = 0; s < cases[i].steps; ++s) {
       std::int32_t value = 0x5A5A5A5A;
       at = ScanDecimal(at, &value);
-      EXPECT_EQ(cases[i].step[s].value, value) << "row " << i << " step " << s;
-      EXPECT_EQ(cases[i].step[s].stop, static_cast<size_t>(at - text)) << "row " << i << " step " << s;
+      EXPECT_EQ(cases[i].step[s].value, value) << "step " << s;
+      EXPECT_EQ(cases[i].step[s].stop, static_cast<size_t>(at - text)) << "step " << s;
     }
   }
 }
@@ -130,7 +134,7 @@ TEST(ParseHex, Table) {
       {"-1", 0u},           {"0009", 9u},         {" 1", 0u},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    EXPECT_EQ(cases[i].value, ParseHex(cases[i].text)) << "row " << i << ": " << cases[i].text;
+    EXPECT_EQ(cases[i].value, ParseHex(cases[i].text)) << RowTrace("text", cases[i].text);
   }
 }
 
@@ -152,7 +156,8 @@ TEST(FormatDebugValues, Table) {
     char message[kDebugMessageSize];
     std::memset(message, 0xbd, sizeof message);
     FormatDebugValues(message, cases[i].truth, cases[i].a, cases[i].b, cases[i].c, cases[i].label);
-    EXPECT_STREQ(cases[i].message, message) << "row " << i;
+    EXPECT_STREQ(cases[i].message, message) << RowTrace("truth", cases[i].truth, "a", cases[i].a, "b", cases[i].b,
+                                                        "c", cases[i].c, "label", cases[i].label);
   }
 }
 
@@ -176,7 +181,7 @@ TEST(TooltipHideDelay, FifteenDoubleClicksInSixteenBits) {
     std::uint16_t delay;
   } cases[] = {{500, 7500}, {5000, 9464}, {0, 0}, {4369, 65535}, {4370, 14}, {0xFFFFFFFFu, 0xFFF1}};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    EXPECT_EQ(cases[i].delay, TooltipHideDelay(cases[i].doubleClick)) << "row " << i;
+    EXPECT_EQ(cases[i].delay, TooltipHideDelay(cases[i].doubleClick)) << RowTrace("doubleClick", cases[i].doubleClick);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "records.h"
+#include "row_trace.h"
 
 namespace {
 
@@ -15,6 +16,11 @@ using translator::ReadNumber;
 using translator::RunDate;
 using translator::TaskRecord;
 using translator::TaskValues;
+using suite_test::Hex;
+using suite_test::RowTrace;
+
+// A number as read from the old data: its value, or absent.
+std::string NumberText(ReadNumber n) { return n.present ? std::to_string(n.value) : "absent"; }
 
 TEST(TaskRecordRules, PacksTheTvCompressionWord) {
   struct Row {
@@ -29,7 +35,8 @@ TEST(TaskRecordRules, PacksTheTvCompressionWord) {
       {0, 0xFC00FF, 0x0000FF00},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
-    EXPECT_EQ(rows[i].packed, translator::PackTvCompression(rows[i].compress, rows[i].mts)) << "row " << i;
+    EXPECT_EQ(rows[i].packed, translator::PackTvCompression(rows[i].compress, rows[i].mts))
+        << RowTrace("compress", Hex(rows[i].compress), "mts", Hex(rows[i].mts));
 }
 
 TEST(TaskRecordRules, CutsTextsAtTheFieldEndWithTheirNul) {
@@ -39,13 +46,14 @@ TEST(TaskRecordRules, CutsTextsAtTheFieldEndWithTheirNul) {
   };
   const Row rows[] = {{0, 0}, {1, 1}, {6, 6}, {7, 7}, {8, 7}, {100, 7}};
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(RowTrace("length", rows[i].length));
     char field[8 + 2];
     std::memset(field, 0xbd, sizeof field);
     const std::string text(rows[i].length, 'x');
     translator::CopyTextField(field + 1, 8, text.c_str());
-    EXPECT_EQ(std::string(rows[i].stored, 'x'), std::string(field + 1)) << "row " << i;
-    EXPECT_EQ(static_cast<char>(0xbd), field[0]) << "row " << i;
-    EXPECT_EQ(static_cast<char>(0xbd), field[9]) << "row " << i;
+    EXPECT_EQ(std::string(rows[i].stored, 'x'), std::string(field + 1));
+    EXPECT_EQ(static_cast<char>(0xbd), field[0]);
+    EXPECT_EQ(static_cast<char>(0xbd), field[9]);
   }
   char field[4] = {'a', 'b', 'c', '\0'};
   translator::CopyTextField(field, sizeof field, nullptr);
@@ -156,21 +164,23 @@ TEST(ChannelRules, NewRecordsTakeTheNextPositionAndValidPresetsOnly) {
       {{true, 10}, {false, 0}, 10, 0, true},  {{true, 0xFFFFFFFF}, {false, 0}, 0, 0, false},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(testing::Message() << "preset " << NumberText(rows[i].preset) << ", favourite "
+                                    << NumberText(rows[i].favor));
     ChannelTables t = EmptyTables();
     t.count = 3;
     ChannelRecord r;
     std::memset(&r, 0, sizeof r);
     translator::BuildChannelRecord(t, 9870, "Radio", 6, rows[i].preset, rows[i].favor, &r);
-    EXPECT_EQ(3u, r.nIndex) << "row " << i;
-    EXPECT_EQ(9870u, r.nFrequency) << "row " << i;
-    EXPECT_EQ(rows[i].wantPreset, r.nPreset) << "row " << i;
-    EXPECT_EQ(rows[i].wantFavor, r.nFavorite) << "row " << i;
-    EXPECT_STREQ("Radio", r.szName) << "row " << i;
+    EXPECT_EQ(3u, r.nIndex);
+    EXPECT_EQ(9870u, r.nFrequency);
+    EXPECT_EQ(rows[i].wantPreset, r.nPreset);
+    EXPECT_EQ(rows[i].wantFavor, r.nFavorite);
+    EXPECT_STREQ("Radio", r.szName);
     translator::CommitChannelRecord(r, true, false, &t);
-    EXPECT_EQ(4u, t.count) << "row " << i;
-    EXPECT_EQ(9870u, t.channel[3]) << "row " << i;
+    EXPECT_EQ(4u, t.count);
+    EXPECT_EQ(9870u, t.channel[3]);
     for (uint32_t k = 0; k < 10; ++k)
-      EXPECT_EQ(rows[i].presetEntry && k + 1 == rows[i].wantPreset ? 9870u : 0u, t.preset[k]) << "row " << i;
+      EXPECT_EQ(rows[i].presetEntry && k + 1 == rows[i].wantPreset ? 9870u : 0u, t.preset[k]) << "preset entry " << k;
   }
 }
 
@@ -199,16 +209,19 @@ TEST(ChannelRules, MergesKeepTheFirstFavouriteAndTheFirstValidPreset) {
       {0, 3, {true, 1}, {true, 9}, 1, 3, true},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(testing::Message() << "have preset " << rows[i].havePreset << ", have favourite "
+                                    << rows[i].haveFavor << ", preset " << NumberText(rows[i].preset) << ", favourite "
+                                    << NumberText(rows[i].favor));
     ChannelRecord r;
     std::memset(&r, 0, sizeof r);
     r.nIndex = 1;
     r.nFrequency = 500;
     r.nPreset = rows[i].havePreset;
     r.nFavorite = rows[i].haveFavor;
-    EXPECT_EQ(rows[i].claims, translator::MergeChannelRecord(rows[i].preset, rows[i].favor, &r)) << "row " << i;
-    EXPECT_EQ(rows[i].wantPreset, r.nPreset) << "row " << i;
-    EXPECT_EQ(rows[i].wantFavor, r.nFavorite) << "row " << i;
-    EXPECT_EQ(1u, r.nIndex) << "row " << i;
+    EXPECT_EQ(rows[i].claims, translator::MergeChannelRecord(rows[i].preset, rows[i].favor, &r));
+    EXPECT_EQ(rows[i].wantPreset, r.nPreset);
+    EXPECT_EQ(rows[i].wantFavor, r.nFavorite);
+    EXPECT_EQ(1u, r.nIndex);
   }
 }
 
@@ -272,10 +285,11 @@ TEST(SubkeyOrder, NamesMapToTheIndexThatPrintsThem) {
       {"task99999999999999999999", false, 0},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(RowTrace("name", rows[i].name));
     uint32_t index = 0xbdbdbdbd;
-    EXPECT_EQ(rows[i].match, translator::LoopIndexOfName(rows[i].name, "task", &index)) << "row " << i;
+    EXPECT_EQ(rows[i].match, translator::LoopIndexOfName(rows[i].name, "task", &index));
     if (rows[i].match) {
-      EXPECT_EQ(rows[i].index, index) << "row " << i;
+      EXPECT_EQ(rows[i].index, index);
     }
   }
 }

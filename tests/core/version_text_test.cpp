@@ -3,9 +3,13 @@
 
 #include <cstring>
 
+#include "row_trace.h"
 #include "suitelib/version_text.h"
 
 namespace {
+
+using suite_test::Hex;
+using suite_test::RowTrace;
 
 TEST(FixedVersionText, PadsTheLastThreeNumbers) {
   const struct {
@@ -19,9 +23,10 @@ TEST(FixedVersionText, PadsTheLastThreeNumbers) {
       {0x0001000Au, 0x00640010u, "1.10.100.0016"},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(RowTrace("ms", Hex(cases[i].ms), "ls", Hex(cases[i].ls)));
     char buffer[32];
-    ASSERT_TRUE(FormatFixedVersion(buffer, sizeof buffer, cases[i].ms, cases[i].ls)) << "row " << i;
-    EXPECT_STREQ(cases[i].text, buffer) << "row " << i;
+    ASSERT_TRUE(FormatFixedVersion(buffer, sizeof buffer, cases[i].ms, cases[i].ls));
+    EXPECT_STREQ(cases[i].text, buffer);
   }
 }
 
@@ -51,13 +56,14 @@ TEST(CopyTextBounded, StopsAtTheNulOrTheLength) {
       {"a", 2, 0, false, nullptr},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(RowTrace("text", suite_test::Bytes(cases[i].text, cases[i].length), "size", cases[i].size));
     char buffer[8];
     std::memset(buffer, 0xbd, sizeof buffer);
-    EXPECT_EQ(cases[i].ok, CopyTextBounded(buffer, cases[i].size, cases[i].text, cases[i].length)) << "row " << i;
+    EXPECT_EQ(cases[i].ok, CopyTextBounded(buffer, cases[i].size, cases[i].text, cases[i].length));
     if (cases[i].ok) {
-      EXPECT_STREQ(cases[i].copied, buffer) << "row " << i;
+      EXPECT_STREQ(cases[i].copied, buffer);
     } else {
-      for (char byte : buffer) ASSERT_EQ(char(0xbd), byte) << "row " << i;
+      for (char byte : buffer) ASSERT_EQ(char(0xbd), byte);
     }
   }
 }
