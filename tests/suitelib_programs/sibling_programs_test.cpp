@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/sibling_programs.h"
 
 namespace {
 
+using suite_test::RowTrace;
 using suite_test::SystemDir;
 struct Program {
   const char* windowClass;
@@ -104,11 +106,11 @@ class Siblings : public ::testing::Test {
   // Starts the stand-in of a row and waits for its window.
   void Start(int row, const std::string& arguments = "") {
     suite_test::Child child;
-    ASSERT_TRUE(child.Start(ProgramPath(row), arguments)) << row;
+    ASSERT_TRUE(child.Start(ProgramPath(row), arguments)) << RowTrace("program", kPrograms[row].file);
     children_.push_back(std::move(child));
     ASSERT_TRUE(suite_test::WaitUntil([&] { return FindWindowA(kPrograms[row].windowClass, nullptr) != nullptr; },
                                       20000))
-        << "row " << row;
+        << RowTrace("program", kPrograms[row].file);
   }
 
   std::string suite_;
@@ -124,7 +126,7 @@ TEST_F(Siblings, NothingRunning) {
   EXPECT_EQ(1, RestartSiblings());
   Sleep(1500);
   EXPECT_FALSE(AnyStandInWindow()) << "nothing started";
-  for (int i = 0; i < 7; ++i) EXPECT_EQ("", Log(i)) << "row " << i;
+  for (int i = 0; i < 7; ++i) EXPECT_EQ("", Log(i)) << RowTrace("program", kPrograms[i].file);
 }
 
 TEST_F(Siblings, NoteSetsEachOfTheSevenFlags) {
@@ -151,7 +153,7 @@ TEST_F(Siblings, CloseSendsCloseThenDestroyToTheSixSiblingsOnly) {
   EXPECT_EQ(1, CloseSiblings());
   for (int i = 0; i < SIBLING_COUNT; ++i) {
     // Each send returned once the window had handled it: the log is complete.
-    EXPECT_EQ("START\nCLOSE\nDESTROY\n", Log(i)) << "row " << i;
+    EXPECT_EQ("START\nCLOSE\nDESTROY\n", Log(i)) << RowTrace("program", kPrograms[i].file);
   }
   EXPECT_EQ("START\n", Log(kUpdate)) << "the update program is not touched";
   EXPECT_TRUE(FindWindowA("ZKTemberUpdate", nullptr));
@@ -175,7 +177,8 @@ TEST_F(Siblings, RestartStartsExactlyTheNotedOnesFromTheirFolders) {
       << Log(0) << "/" << Log(1);
 
   Sleep(500);
-  for (int i = 2; i < 7; ++i) EXPECT_EQ("", Log(i)) << "row " << i << " was not noted or is the update program";
+  for (int i = 2; i < 7; ++i)
+    EXPECT_EQ("", Log(i)) << RowTrace("program", kPrograms[i].file) << ": not noted, or the update program";
   for (const std::string& decoy : decoys_) EXPECT_EQ("", suite_test::ReadWholeFile(LogOf(decoy))) << decoy;
   const int expected[RUNNING_FLAG_COUNT] = {1, 1, 0, 0, 0, 0, 1};
   for (int i = 0; i < RUNNING_FLAG_COUNT; ++i) EXPECT_EQ(expected[i], RunningSiblings[i]) << "flag " << i;
