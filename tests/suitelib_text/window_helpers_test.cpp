@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "iat_hook.h"
+#include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/module.h"
 #include "suitelib/window_helpers.h"
@@ -112,7 +113,8 @@ TEST_F(Dialog, IsPointInControlUsesClientCoordinates) {
       {999, 20, 30, 0},        // no such control
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    EXPECT_EQ(cases[i].answer, IsPointInControl(dialog_, cases[i].id, cases[i].x, cases[i].y)) << "row " << i;
+    EXPECT_EQ(cases[i].answer, IsPointInControl(dialog_, cases[i].id, cases[i].x, cases[i].y))
+        << suite_test::RowTrace("id", cases[i].id, "x", cases[i].x, "y", cases[i].y);
   }
   // The same place in window coordinates would be off by the frame.
   RECT window;
@@ -249,19 +251,20 @@ TEST_F(Tooltip, HideDelayIsFifteenDoubleClicksInSixteenBits) {
   HWND other = CreateDialogParamA(ModuleInstance, MAKEINTRESOURCEA(kDialogId), nullptr, DialogProc, 0);
   ASSERT_NE(nullptr, other);
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("doubleClick", cases[i].doubleClick));
     HWND owner = i == 0 ? dialog_ : other;
-    ASSERT_TRUE(SetDoubleClickTime(cases[i].doubleClick)) << "row " << i;
-    ASSERT_EQ(cases[i].doubleClick, GetDoubleClickTime()) << "row " << i;
+    ASSERT_TRUE(SetDoubleClickTime(cases[i].doubleClick));
+    ASSERT_EQ(cases[i].doubleClick, GetDoubleClickTime());
     AttachTooltip(owner);
     HWND tip = TooltipOf(owner);
-    ASSERT_NE(nullptr, tip) << "row " << i;
-    EXPECT_EQ(cases[i].delay, SendMessageA(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0)) << "row " << i;
-    EXPECT_TRUE(GetWindowLongA(tip, GWL_EXSTYLE) & WS_EX_TOPMOST) << "row " << i;
+    ASSERT_NE(nullptr, tip);
+    EXPECT_EQ(cases[i].delay, SendMessageA(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0));
+    EXPECT_TRUE(GetWindowLongA(tip, GWL_EXSTYLE) & WS_EX_TOPMOST);
     const LONG style = GetWindowLongA(tip, GWL_STYLE);
-    EXPECT_EQ(TTS_NOPREFIX | TTS_ALWAYSTIP, style & (TTS_NOPREFIX | TTS_ALWAYSTIP)) << "row " << i;
+    EXPECT_EQ(TTS_NOPREFIX | TTS_ALWAYSTIP, style & (TTS_NOPREFIX | TTS_ALWAYSTIP));
 
     // One tool over the owner's client area with resource string 12709.
-    EXPECT_EQ(1, SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0)) << "row " << i;
+    EXPECT_EQ(1, SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0));
     char text[100];
     std::memset(text, 0xbd, sizeof text);
     TOOLINFOA tool;
@@ -270,13 +273,13 @@ TEST_F(Tooltip, HideDelayIsFifteenDoubleClicksInSixteenBits) {
     tool.hwnd = owner;
     tool.uId = 0;
     tool.lpszText = text;
-    ASSERT_TRUE(SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool))) << "row " << i;
-    EXPECT_TRUE(tool.uFlags & TTF_SUBCLASS) << "row " << i;
+    ASSERT_TRUE(SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_TRUE(tool.uFlags & TTF_SUBCLASS);
     RECT client;
     GetClientRect(owner, &client);
-    EXPECT_TRUE(EqualRect(&client, &tool.rect)) << "row " << i;
+    EXPECT_TRUE(EqualRect(&client, &tool.rect));
     SendMessageA(tip, TTM_GETTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
-    EXPECT_STREQ("Suite tip: click for details", text) << "row " << i;
+    EXPECT_STREQ("Suite tip: click for details", text);
   }
   DestroyWindow(other);
 }
@@ -408,11 +411,12 @@ TEST_F(Dialog, DrawImageWithCaptionRefusesWithoutWhatItNeeds) {
       {nullptr, kPictureId, first, second},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("dialog", cases[i].dialog != nullptr, "id", cases[i].id, "first",
+                                      cases[i].first != nullptr, "second", cases[i].second != nullptr));
     EXPECT_EQ(0, DrawImageWithCaption(cases[i].dialog, cases[i].id, cases[i].first, cases[i].second, "x",
-                                      RGB(0, 0, 255)))
-        << "row " << i;
-    EXPECT_TRUE(Alive(first)) << "row " << i;
-    EXPECT_TRUE(Alive(second)) << "row " << i;
+                                      RGB(0, 0, 255)));
+    EXPECT_TRUE(Alive(first));
+    EXPECT_TRUE(Alive(second));
   }
   DeleteObject(first);
   DeleteObject(second);
