@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/module.h"
 #include "suitelib/update_info.h"
@@ -162,13 +163,14 @@ TEST_F(UpdateFiles, UpdateListEntriesPathCodesAndTexts) {
       {97, 1, 13, "last.exe", "1.00.00.0000-0.00"},
   };
   for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
+    SCOPED_TRACE(suite_test::RowTrace("entry", rows[r].index));
     const UpdateFileEntry& entry = record_.files[rows[r].index];
-    EXPECT_EQ(rows[r].inUse, entry.inUse) << "row " << r;
-    EXPECT_EQ(rows[r].code, entry.pathCode) << "row " << r;
-    EXPECT_STREQ(rows[r].name, entry.name) << "row " << r;
-    EXPECT_STREQ(rows[r].version, entry.version) << "row " << r;
-    EXPECT_TRUE(NulPadded(entry.name) && NulPadded(entry.version)) << "row " << r;
-    EXPECT_EQ(static_cast<std::int32_t>(0xbdbdbdbd), entry.needsUpdate) << "row " << r;
+    EXPECT_EQ(rows[r].inUse, entry.inUse);
+    EXPECT_EQ(rows[r].code, entry.pathCode);
+    EXPECT_STREQ(rows[r].name, entry.name);
+    EXPECT_STREQ(rows[r].version, entry.version);
+    EXPECT_TRUE(NulPadded(entry.name) && NulPadded(entry.version));
+    EXPECT_EQ(static_cast<std::int32_t>(0xbdbdbdbd), entry.needsUpdate);
   }
   for (int i = UPDATE_LIST_ENTRIES; i < UPDATE_FILE_CAPACITY; ++i) {
     EXPECT_TRUE(SentinelEntry(i)) << "entries 98 and up are not read: " << i;
@@ -200,10 +202,11 @@ TEST_F(UpdateFiles, InstalledVersionsComeFromTheFilesAndAreWrittenBack) {
       {99, 1, "5.13.01.2003-1.00", "5.13.01.2003-1.00"},
   };
   for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
+    SCOPED_TRACE(suite_test::RowTrace("entry", rows[r].index));
     const UpdateFileEntry& entry = record_.files[rows[r].index];
-    EXPECT_EQ(rows[r].inUse, entry.inUse) << "row " << r;
-    EXPECT_STREQ(rows[r].version, entry.version) << "row " << r;
-    EXPECT_EQ(rows[r].versionKey, Read(installed_, Key("UpDateFileVers", rows[r].index))) << "row " << r;
+    EXPECT_EQ(rows[r].inUse, entry.inUse);
+    EXPECT_STREQ(rows[r].version, entry.version);
+    EXPECT_EQ(rows[r].versionKey, Read(installed_, Key("UpDateFileVers", rows[r].index)));
   }
   EXPECT_EQ(15u, record_.files[2].pathCode);
   EXPECT_EQ(10u, record_.files[1].pathCode);
