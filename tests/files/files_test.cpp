@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "iat_hook.h"
+#include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/files.h"
 
@@ -160,19 +161,21 @@ TEST_F(SuiteFiles, ReadOnlyFilesAreDeleted) {
   struct Row {
     std::string folder;
     int (*remove)(const char*);
+    const char* call;
   };
   const Row rows[] = {
-      {tember_, DeleteFromTember},
-      {library_, DeleteFromTemberLibrary},
-      {current_, DeleteFromCurrentOrTember},
-      {tember_, DeleteFromCurrentOrTember},
+      {tember_, DeleteFromTember, "DeleteFromTember"},
+      {library_, DeleteFromTemberLibrary, "DeleteFromTemberLibrary"},
+      {current_, DeleteFromCurrentOrTember, "DeleteFromCurrentOrTember"},
+      {tember_, DeleteFromCurrentOrTember, "DeleteFromCurrentOrTember"},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     const std::string name = Name(("ro" + std::to_string(i)).c_str());
     const std::string path = rows[i].folder + "\\" + name;
+    SCOPED_TRACE(suite_test::RowTrace("call", rows[i].call, "path", path));
     Make(path, "data", true);
-    EXPECT_NE(0, rows[i].remove(name.c_str())) << "row " << i;
-    EXPECT_FALSE(Exists(path)) << "row " << i;
+    EXPECT_NE(0, rows[i].remove(name.c_str()));
+    EXPECT_FALSE(Exists(path));
   }
 }
 

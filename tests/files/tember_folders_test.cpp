@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "row_trace.h"
 #include "suitelib/files.h"
 #include "suite_test.h"
 
@@ -24,11 +25,12 @@ TEST(TemberFolders, CreatesWhatIsMissingAndTellsWhetherTheLibraryIsNew) {
   };
   const Row rows[] = {{0, true}, {1, true}, {2, true}, {3, false}};
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("present", rows[i].present));
     for (int f = 2; f >= 0; --f) RemoveDirectoryA(folders[f].c_str());
-    ASSERT_FALSE(IsFolder(suite)) << "row " << i << ": folders left from elsewhere";
+    ASSERT_FALSE(IsFolder(suite)) << "folders left from elsewhere";
     for (int f = 0; f < rows[i].present; ++f) ASSERT_TRUE(CreateDirectoryA(folders[f].c_str(), nullptr));
-    EXPECT_EQ(rows[i].created, CreateTemberFolders() != 0) << "row " << i;
-    for (int f = 0; f < 3; ++f) EXPECT_TRUE(IsFolder(folders[f])) << "row " << i << " folder " << f;
+    EXPECT_EQ(rows[i].created, CreateTemberFolders() != 0);
+    for (int f = 0; f < 3; ++f) EXPECT_TRUE(IsFolder(folders[f])) << "folder " << f;
   }
   for (int f = 2; f >= 0; --f) RemoveDirectoryA(folders[f].c_str());
 }
