@@ -8,6 +8,7 @@
 #include <string>
 
 #include "iat_hook.h"
+#include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/registry.h"
 
@@ -245,14 +246,15 @@ TEST_F(RegistryHelpers, EmptyPathsAndLongNamesNeverReachTheRegistry) {
   for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
     const char* p = refused[i].path;
     const char* s = refused[i].subkey;
+    SCOPED_TRACE(suite_test::RowTrace("path", p, "subkey", s));
     g_registryOpens = 0;
-    EXPECT_EQ(0, WriteRegistryText(HKEY_CURRENT_USER, p, s, "V", "x")) << "row " << i;
-    EXPECT_EQ(0, WriteRegistryDword(HKEY_CURRENT_USER, p, s, "V", 1)) << "row " << i;
-    EXPECT_EQ(0, ReadRegistryText(HKEY_CURRENT_USER, p, s, "V", text, sizeof text)) << "row " << i;
-    EXPECT_EQ(0, ReadRegistryAnyText(HKEY_CURRENT_USER, p, s, "V", text, sizeof text)) << "row " << i;
-    EXPECT_EQ(0, ReadRegistryDword(HKEY_CURRENT_USER, p, s, "V", &number)) << "row " << i;
-    EXPECT_EQ(0, DeleteRegistryValue(HKEY_CURRENT_USER, p, s, "V")) << "row " << i;
-    EXPECT_EQ(0, g_registryOpens) << "row " << i;
+    EXPECT_EQ(0, WriteRegistryText(HKEY_CURRENT_USER, p, s, "V", "x"));
+    EXPECT_EQ(0, WriteRegistryDword(HKEY_CURRENT_USER, p, s, "V", 1));
+    EXPECT_EQ(0, ReadRegistryText(HKEY_CURRENT_USER, p, s, "V", text, sizeof text));
+    EXPECT_EQ(0, ReadRegistryAnyText(HKEY_CURRENT_USER, p, s, "V", text, sizeof text));
+    EXPECT_EQ(0, ReadRegistryDword(HKEY_CURRENT_USER, p, s, "V", &number));
+    EXPECT_EQ(0, DeleteRegistryValue(HKEY_CURRENT_USER, p, s, "V"));
+    EXPECT_EQ(0, g_registryOpens);
   }
   EXPECT_STREQ("unchanged", text);
   g_registryOpens = 0;
