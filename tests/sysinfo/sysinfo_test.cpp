@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "iat_hook.h"
+#include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/sysinfo.h"
 
@@ -61,19 +62,20 @@ TEST(ReleaseProbes, AnswerForEachEmulatedRelease) {
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const ReleaseCase& c = cases[i];
+    SCOPED_TRACE(suite_test::RowTrace("release", c.release));
     auto a = Probe(std::string("libone_probe_") + c.release, c.release);
-    ASSERT_FALSE(a.empty()) << "row " << i << ": the probe did not run";
-    EXPECT_EQ(c.win9x, a["win9x"]) << "row " << i;
-    EXPECT_EQ(c.nt, a["nt"]) << "row " << i;
-    EXPECT_EQ(c.osr2, a["osr2"]) << "row " << i;
-    EXPECT_EQ(c.osr2, a["osr2cache"]) << "row " << i;
-    EXPECT_EQ("1", a["fill"]) << "row " << i;
-    EXPECT_EQ(c.code, a["code"]) << "row " << i;
-    EXPECT_EQ(c.major, a["major"]) << "row " << i;
-    EXPECT_EQ(c.minor, a["minor"]) << "row " << i;
-    EXPECT_EQ(c.platform, a["platform"]) << "row " << i;
-    EXPECT_NE("0", a["build"]) << "row " << i << ": build number copied";
-    EXPECT_EQ(c.name, a["release"]) << "row " << i;
+    ASSERT_FALSE(a.empty()) << "the probe did not run";
+    EXPECT_EQ(c.win9x, a["win9x"]);
+    EXPECT_EQ(c.nt, a["nt"]);
+    EXPECT_EQ(c.osr2, a["osr2"]);
+    EXPECT_EQ(c.osr2, a["osr2cache"]);
+    EXPECT_EQ("1", a["fill"]);
+    EXPECT_EQ(c.code, a["code"]);
+    EXPECT_EQ(c.major, a["major"]);
+    EXPECT_EQ(c.minor, a["minor"]);
+    EXPECT_EQ(c.platform, a["platform"]);
+    EXPECT_NE("0", a["build"]) << "build number copied";
+    EXPECT_EQ(c.name, a["release"]);
   }
 }
 
@@ -113,15 +115,16 @@ TEST(ReleaseProbes, Windows95ServiceTextsAndTheCache) {
   iat::Replacement hook("KERNEL32.dll", "GetVersionExA", reinterpret_cast<void*>(&FakeGetVersionExA));
   ASSERT_TRUE(hook.installed());
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("minor", cases[i].minor, "service", cases[i].service));
     Osr2Cache = -1;
     g_versionCalls = 0;
     Answer(TRUE, 1, 4, cases[i].minor, 950, cases[i].service);
-    EXPECT_EQ(cases[i].osr2, IsWin98OrOsr2()) << "row " << i;
-    EXPECT_EQ(cases[i].osr2, Osr2Cache) << "row " << i;
+    EXPECT_EQ(cases[i].osr2, IsWin98OrOsr2());
+    EXPECT_EQ(cases[i].osr2, Osr2Cache);
     // Later calls answer from the cache.
     Answer(TRUE, 1, 4, cases[i].osr2 ? 90 : 10, 950, "");
-    EXPECT_EQ(cases[i].osr2, IsWin98OrOsr2()) << "row " << i;
-    EXPECT_EQ(1, g_versionCalls) << "row " << i;
+    EXPECT_EQ(cases[i].osr2, IsWin98OrOsr2());
+    EXPECT_EQ(1, g_versionCalls);
   }
   // A failed query answers 0, stored.
   Osr2Cache = -1;
@@ -151,16 +154,18 @@ TEST(ReleaseProbes, FillOsInfoCopiesTheRecordAndPicksTheCode) {
   iat::Replacement hook("KERNEL32.dll", "GetVersionExA", reinterpret_cast<void*>(&FakeGetVersionExA));
   ASSERT_TRUE(hook.installed());
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("ok", cases[i].ok != FALSE, "platform", cases[i].platform, "major",
+                                      cases[i].major, "minor", cases[i].minor, "build", cases[i].build));
     PlatformFamilyCache = -1;
     Answer(cases[i].ok, cases[i].platform, cases[i].major, cases[i].minor, cases[i].build, "");
     std::memset(&OsInfo, 0xbd, sizeof OsInfo);
-    EXPECT_EQ(cases[i].result, FillOsInfo()) << "row " << i;
-    EXPECT_EQ(cases[i].code, OsInfo.osCode) << "row " << i;
-    EXPECT_EQ(cases[i].ok ? cases[i].major : 0u, OsInfo.majorVersion) << "row " << i;
-    EXPECT_EQ(cases[i].ok ? cases[i].minor : 0u, OsInfo.minorVersion) << "row " << i;
-    EXPECT_EQ(cases[i].ok ? cases[i].build : 0u, OsInfo.buildNumber) << "row " << i;
-    EXPECT_EQ(cases[i].ok ? cases[i].platform : 0u, OsInfo.platformId) << "row " << i;
-    EXPECT_STREQ(cases[i].name, OsReleaseName()) << "row " << i;
+    EXPECT_EQ(cases[i].result, FillOsInfo());
+    EXPECT_EQ(cases[i].code, OsInfo.osCode);
+    EXPECT_EQ(cases[i].ok ? cases[i].major : 0u, OsInfo.majorVersion);
+    EXPECT_EQ(cases[i].ok ? cases[i].minor : 0u, OsInfo.minorVersion);
+    EXPECT_EQ(cases[i].ok ? cases[i].build : 0u, OsInfo.buildNumber);
+    EXPECT_EQ(cases[i].ok ? cases[i].platform : 0u, OsInfo.platformId);
+    EXPECT_STREQ(cases[i].name, OsReleaseName());
   }
   PlatformFamilyCache = -1;
 }
@@ -220,10 +225,11 @@ TEST_F(DisplayQueries, DepthAndResolutionOfTheDisplay) {
   } cases[] = {{DISPLAY_COLOR_DEPTH, depth}, {DISPLAY_HORZ_RES, width}, {DISPLAY_VERT_RES, height},
                {1199, 0},  {1203, 0},  {0, 0}, {-1, 0}};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("code", cases[i].code));
     Clear();
-    EXPECT_EQ(cases[i].value, GetDisplayCaps(cases[i].code)) << "row " << i;
-    ASSERT_EQ(1u, g_dcsMade.size()) << "row " << i;
-    EXPECT_EQ(g_dcsMade, g_dcsDeleted) << "row " << i << ": the context made is deleted";
+    EXPECT_EQ(cases[i].value, GetDisplayCaps(cases[i].code));
+    ASSERT_EQ(1u, g_dcsMade.size());
+    EXPECT_EQ(g_dcsMade, g_dcsDeleted) << "the context made is deleted";
   }
 }
 
@@ -241,18 +247,19 @@ TEST_F(DisplayQueries, DisplayNamesAndTheOrderOfTheTwoTries) {
       {95, 5, "Display1|-", "-|Display1"},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("family", cases[i].family, "number", cases[i].number));
     PlatformFamilyCache = cases[i].family;
     Clear();
     GetNumberedDisplayCaps(DISPLAY_HORZ_RES, cases[i].number);
-    ASSERT_FALSE(g_dcNames.empty()) << "row " << i;
-    EXPECT_EQ(cases[i].first, g_dcNames[0]) << "row " << i;
+    ASSERT_FALSE(g_dcNames.empty());
+    EXPECT_EQ(cases[i].first, g_dcNames[0]);
     // The second try only when the first gave no context.
     if (g_dcsMade.empty() || g_dcNames.size() == 2) {
-      ASSERT_EQ(2u, g_dcNames.size()) << "row " << i;
-      EXPECT_EQ(cases[i].second, g_dcNames[1]) << "row " << i;
+      ASSERT_EQ(2u, g_dcNames.size());
+      EXPECT_EQ(cases[i].second, g_dcNames[1]);
     }
-    EXPECT_LE(g_dcsMade.size(), 1u) << "row " << i;
-    EXPECT_EQ(g_dcsMade, g_dcsDeleted) << "row " << i;
+    EXPECT_LE(g_dcsMade.size(), 1u);
+    EXPECT_EQ(g_dcsMade, g_dcsDeleted);
   }
   // "Display" itself, driver form first on this (NT) system.
   PlatformFamilyCache = 0;
