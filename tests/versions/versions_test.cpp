@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/module.h"
 #include "suitelib/versions.h"
@@ -16,6 +17,7 @@ namespace {
 const char kFailureText[] = "Version unknown";  // versions_test.rc
 
 enum Fixture { B0, E4, BOTH, FIXED, NONE, LONGTEXT, MISSING };
+const char* const kFixtureNames[] = {"B0", "E4", "BOTH", "FIXED", "NONE", "LONGTEXT", "MISSING"};
 
 std::string FixturePath(Fixture f) {
   switch (f) {
@@ -77,6 +79,18 @@ int CodedTember(const char* name, char* text, int size) { return GetCodedFileVer
 int CodedSystem(const char* name, char* text, int size) { return GetCodedFileVersion(SystemDir, name, text, size); }
 
 enum Where { IN_SYSTEM, IN_WINDOWS, IN_CURRENT, IN_TEMBER };
+const char* const kWhereNames[] = {"system", "windows", "current", "tember"};
+
+const char* QueryName(Query query) {
+  if (query == GetSystemFileVersion) return "GetSystemFileVersion";
+  if (query == GetSystemFileVersionOneBlock) return "GetSystemFileVersionOneBlock";
+  if (query == GetSystemProductVersion) return "GetSystemProductVersion";
+  if (query == GetWindowsFileVersion) return "GetWindowsFileVersion";
+  if (query == GetCurrentDirFileVersion) return "GetCurrentDirFileVersion";
+  if (query == CodedTember) return "CodedTember";
+  if (query == CodedSystem) return "CodedSystem";
+  return "another query";
+}
 
 struct VersionCase {
   Fixture fixture;
@@ -122,6 +136,8 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const VersionCase& c = cases[i];
+    SCOPED_TRACE(suite_test::RowTrace("fixture", kFixtureNames[c.fixture], "where", kWhereNames[c.where], "query",
+                                      QueryName(c.query), "leadingBackslash", c.leadingBackslash));
     std::string folder;
     switch (c.where) {
       case IN_SYSTEM: folder = suite_test::SystemDir(); break;
@@ -132,8 +148,8 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
     const std::string name = (c.leadingBackslash ? "\\" : "") + Place(c.fixture, folder);
     char text[100];
     std::memset(text, 0xbd, sizeof text);
-    EXPECT_EQ(c.result, c.query(name.c_str(), text, sizeof text)) << "row " << i;
-    EXPECT_STREQ(c.text, text) << "row " << i;
+    EXPECT_EQ(c.result, c.query(name.c_str(), text, sizeof text));
+    EXPECT_STREQ(c.text, text);
   }
 }
 
@@ -144,10 +160,11 @@ TEST_F(VersionQueries, RefusedPathCodesLeaveTheBufferAlone) {
   Place(FIXED, suite_test::SystemDir());
   const PathCode refused[] = {0, 9, TemberLibraryDir, 16, 255};
   for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("code", refused[i]));
     char text[100];
     std::memset(text, 0xbd, sizeof text);
-    EXPECT_EQ(0, GetCodedFileVersion(refused[i], name.c_str(), text, sizeof text)) << "row " << i;
-    for (char byte : text) ASSERT_EQ(char(0xbd), byte) << "row " << i;
+    EXPECT_EQ(0, GetCodedFileVersion(refused[i], name.c_str(), text, sizeof text));
+    for (char byte : text) ASSERT_EQ(char(0xbd), byte);
   }
   char text[100];
   EXPECT_EQ(1, GetCodedFileVersion(SystemDir, name.c_str(), text, sizeof text));
@@ -175,16 +192,17 @@ TEST_F(VersionQueries, NeverWriteBeyondTheCallersBuffer) {
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const BufferCase& c = cases[i];
+    SCOPED_TRACE(suite_test::RowTrace("fixture", kFixtureNames[c.fixture], "size", c.size));
     const std::string name = "\\" + Place(c.fixture, suite_test::SystemDir());
     char buffer[300];
     std::memset(buffer, 0xbd, sizeof buffer);
-    EXPECT_EQ(c.result, GetSystemFileVersion(name.c_str(), buffer, c.size)) << "row " << i;
+    EXPECT_EQ(c.result, GetSystemFileVersion(name.c_str(), buffer, c.size));
     if (c.text) {
-      EXPECT_STREQ(c.text, buffer) << "row " << i;
+      EXPECT_STREQ(c.text, buffer);
     } else {
-      EXPECT_EQ(char(0xbd), buffer[0]) << "row " << i;
+      EXPECT_EQ(char(0xbd), buffer[0]);
     }
-    for (size_t b = size_t(c.size); b < sizeof buffer; ++b) ASSERT_EQ(char(0xbd), buffer[b]) << "row " << i << " byte " << b;
+    for (size_t b = size_t(c.size); b < sizeof buffer; ++b) ASSERT_EQ(char(0xbd), buffer[b]) << "byte " << b;
   }
 }
 
