@@ -8,6 +8,7 @@
 #include <string>
 
 #include "iat_hook.h"
+#include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/temp_cleanup.h"
 
@@ -78,6 +79,7 @@ TEST(CleanupWhileFoldersVanish, GoesOnWithTheOtherFolders) {
       {setupDir, 2},                  // a folder of a later row
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("folder", cases[i].folder, "at", cases[i].at));
     suite_test::RemoveTree(zentaro);
     suite_test::RemoveTree(zentaroD);
     ASSERT_TRUE(CreateDirectoryA(zentaro.c_str(), nullptr));
@@ -96,15 +98,15 @@ TEST(CleanupWhileFoldersVanish, GoesOnWithTheOtherFolders) {
       iat::Replacement hook("KERNEL32.dll", "FindNextFileA", reinterpret_cast<void*>(&VanishingFindNext));
       ASSERT_TRUE(hook.installed());
       g_vanish.original = reinterpret_cast<FindNextFn>(hook.original());
-      EXPECT_EQ(1, CleanTemporaryFolders()) << "row " << i;
+      EXPECT_EQ(1, CleanTemporaryFolders());
     }
-    EXPECT_TRUE(g_vanish.done) << "row " << i << ": the folder vanished during the cleanup";
+    EXPECT_TRUE(g_vanish.done) << "the folder vanished during the cleanup";
     // Whatever vanished, the rest was cleaned as usual and nothing beside
     // the cleaned folders was touched.
-    EXPECT_FALSE(Exists(graphics)) << "row " << i;
-    EXPECT_FALSE(Exists(winXp)) << "row " << i;
-    EXPECT_FALSE(Exists(setupDir)) << "row " << i;
-    EXPECT_EQ("keep", suite_test::ReadWholeFile(beside)) << "row " << i;
+    EXPECT_FALSE(Exists(graphics));
+    EXPECT_FALSE(Exists(winXp));
+    EXPECT_FALSE(Exists(setupDir));
+    EXPECT_EQ("keep", suite_test::ReadWholeFile(beside));
   }
   suite_test::RemoveTree(zentaro);
   suite_test::RemoveTree(zentaroD);
