@@ -1,12 +1,13 @@
-// The small application framework the suite's MFC-style programs build on:
-// the application object with its start-up hook, the framework entry, and a
-// growable ANSI text with printf-style formatting. Only what the programs use.
+// The small application framework that regmigrate builds on: the application
+// object with its start-up hook, the framework entry, and a growable ANSI text
+// with printf-style formatting. Only what the program uses.
 #pragma once
 
 #include <windows.h>
 
 // A growable NUL-terminated ANSI text. Never null: an empty text is "".
-// When memory runs out, an operation leaves the text as it was.
+// Memory comes from the process heap. When it runs out, the text is left
+// empty, never holding what it held before.
 class CString {
  public:
   CString();
@@ -16,16 +17,17 @@ class CString {
   CString& operator=(const CString& other);
   CString& operator=(const char* text);
 
-  // Replaces the content with the formatted text.
-  void Format(const char* format, ...);
-  void Empty();
+  // Replaces the content with the formatted text. Conversions: %d, %u, %s
+  // and %%. False, with the text left empty, when memory runs out or the
+  // format holds another conversion.
+  bool Format(const char* format, ...);
 
   int GetLength() const { return static_cast<int>(m_nLength); }
-  bool IsEmpty() const { return m_nLength == 0; }
   operator const char*() const { return m_pchData; }
 
  private:
-  bool Assign(const char* text, size_t length);
+  void Empty();
+  void Assign(const char* text, size_t length);
   char* m_pchData;
   size_t m_nLength;
 };
@@ -33,32 +35,21 @@ class CString {
 // The application: one global object of a class derived from CWinApp.
 class CWinApp {
  public:
+  // The application name is not kept: the suite's programs have none.
   explicit CWinApp(const char* appName = nullptr);
   virtual ~CWinApp();
   CWinApp(const CWinApp&) = delete;
   CWinApp& operator=(const CWinApp&) = delete;
 
-  // Start-up hook; FALSE ends the application at once, before any message
-  // loop.
+  // Start-up hook. The suite's programs have no window, so there is no
+  // message loop: whatever it answers, the application then ends.
   virtual BOOL InitInstance();
-  // What runs after a successful start-up. The suite's programs have no
-  // window, so there is no message loop: it ends the application.
-  virtual int Run();
-  // The exit path; its result is the process exit code.
-  virtual int ExitInstance();
 
   // Three-dimensional look of dialog controls. Windows 95 and NT 4.0 draw
   // their controls that way themselves, so nothing needs loading.
   BOOL Enable3dControls();
-
-  const char* m_pszAppName;
-  HINSTANCE m_hInstance;
-  const char* m_lpCmdLine;
-  int m_nCmdShow;
 };
 
-// The single application object (null before it is constructed).
-CWinApp* AfxGetApp();
-
-// The framework entry: the program's WinMain hands its arguments over.
+// The framework entry: the program's WinMain hands its arguments over. The
+// result, the process exit code, is 0; -1 without an application object.
 int WINAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

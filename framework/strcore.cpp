@@ -1,16 +1,71 @@
-// CString: the framework's growable text and its formatting.
+// CString: the framework's growable text and its formatting, on the process
+// heap and a formatter of its own (no C runtime).
 #include <stdarg.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "afxwin.h"
 
 namespace {
+
 char g_emptyText[1] = {'\0'};
-// A formatted text longer than this is not made (the suite formats short
-// registry paths and names).
-constexpr size_t kFormatLimit = 1u << 20;
+
+char* Allocate(size_t bytes) { return static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, bytes)); }
+
+size_t TextLength(const char* text) {
+  size_t length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+// Appends to out (when not null) and counts in *length.
+void Put(char* out, size_t* length, const char* text, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (out != nullptr) out[*length] = text[i];
+    ++*length;
+  }
+}
+
+void PutDecimal(char* out, size_t* length, unsigned value, bool negative) {
+  char digits[11];
+  size_t count = 0;
+  do {
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (negative) Put(out, length, "-", 1);
+  Put(out, length, digits + sizeof digits - count, count);
+}
+
+// One pass over the format: measures (out null) or writes. False on a
+// conversion it does not know.
+bool FormatPass(char* out, size_t* length, const char* format, va_list args) {
+  *length = 0;
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') {
+      Put(out, length, p, 1);
+      continue;
+    }
+    switch (*++p) {
+      case '%': Put(out, length, "%", 1); break;
+      case 'd': {
+        const int value = va_arg(args, int);
+        // Negated in unsigned arithmetic, so the smallest int prints too.
+        const unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        PutDecimal(out, length, magnitude, value < 0);
+        break;
+      }
+      case 'u': PutDecimal(out, length, va_arg(args, unsigned), false); break;
+      case 's': {
+        const char* text = va_arg(args, const char*);
+        if (text == nullptr) text = "(null)";
+        Put(out, length, text, TextLength(text));
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 CString::CString() : m_pchData(g_emptyText), m_nLength(0) {}
@@ -30,55 +85,47 @@ CString& CString::operator=(const char* text) {
   if (text == nullptr) {
     Empty();
   } else if (text != m_pchData) {
-    Assign(text, strlen(text));
+    Assign(text, TextLength(text));
   }
   return *this;
 }
 
 void CString::Empty() {
-  if (m_pchData != g_emptyText) free(m_pchData);
+  if (m_pchData != g_emptyText) HeapFree(GetProcessHeap(), 0, m_pchData);
   m_pchData = g_emptyText;
   m_nLength = 0;
 }
 
-bool CString::Assign(const char* text, size_t length) {
-  if (length == 0) {
-    Empty();
-    return true;
+void CString::Assign(const char* text, size_t length) {
+  char* data = length == 0 ? nullptr : Allocate(length + 1);
+  if (data != nullptr) {
+    for (size_t i = 0; i < length; ++i) data[i] = text[i];
+    data[length] = '\0';
   }
-  char* data = static_cast<char*>(malloc(length + 1));
-  if (data == nullptr) return false;
-  memcpy(data, text, length);
-  data[length] = '\0';
   Empty();
+  if (data == nullptr) return;
+  m_pchData = data;
+  m_nLength = length;
+}
+
+bool CString::Format(const char* format, ...) {
+  // Measure, then write; the old text goes only at the end, as an argument
+  // may be this text itself.
+  va_list args;
+  va_start(args, format);
+  size_t length = 0;
+  const bool known = FormatPass(nullptr, &length, format, args);
+  va_end(args);
+  char* data = known && length > 0 ? Allocate(length + 1) : nullptr;
+  if (data != nullptr) {
+    va_start(args, format);
+    FormatPass(data, &length, format, args);
+    va_end(args);
+    data[length] = '\0';
+  }
+  Empty();
+  if (data == nullptr) return known && length == 0;
   m_pchData = data;
   m_nLength = length;
   return true;
-}
-
-void CString::Format(const char* format, ...) {
-  size_t capacity = 256;
-  for (;;) {
-    char* buffer = static_cast<char*>(malloc(capacity));
-    if (buffer == nullptr) return;
-    va_list args;
-    va_start(args, format);
-    const int written = _vsnprintf(buffer, capacity, format, args);
-    va_end(args);
-    if (written >= 0 && static_cast<size_t>(written) < capacity) {
-      Empty();
-      if (written > 0) {
-        m_pchData = buffer;
-        m_nLength = static_cast<size_t>(written);
-      } else {
-        free(buffer);
-      }
-      return;
-    }
-    free(buffer);
-    // A C99 answer names the size needed; an older runtime only says "more".
-    const size_t needed = written >= 0 ? static_cast<size_t>(written) + 1 : capacity * 2;
-    if (needed > kFormatLimit) return;
-    capacity = needed;
-  }
 }

@@ -8,6 +8,11 @@
 #include "shell_name.h"
 #include "suitelib/owners.h"
 
+// The process record of Windows 95/98/ME, and the full access of NT 4.0 to
+// XP: the newer headers' 0x1FFFFF is refused there (ERROR_ACCESS_DENIED).
+static_assert(sizeof(PROCESSENTRY32) == 296, "PROCESSENTRY32 of Windows 95");
+static_assert(PROCESS_ALL_ACCESS == 0x1F0FFF, "PROCESS_ALL_ACCESS of NT 4.0 to XP");
+
 namespace {
 
 using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);

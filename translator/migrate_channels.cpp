@@ -54,14 +54,17 @@ void CTranslatorApp::MigrateFmChannels() {
   CString frequencyName;
   DWORD i = 0;
   while (visit.Next(&i)) {
-    path.Format("%s\\Channel%d", REGMIGRATE_CHANNEL_KEY, static_cast<int>(i));
-    if (!channel.Open(path)) continue;
+    if (!path.Format("%s\\Channel%d", REGMIGRATE_CHANNEL_KEY, static_cast<int>(i)) || !channel.Open(path)) continue;
     DWORD frequency = 0;
     if (!channel.QueryDword("Frequence", &frequency)) {
       channel.Close();
       continue;
     }
-    frequencyName.Format("%d", static_cast<int>(frequency));
+    // A frequency whose value name cannot be formatted is left out.
+    if (!frequencyName.Format("%d", static_cast<int>(frequency))) {
+      channel.Close();
+      continue;
+    }
 
     memset(&image, 0, sizeof image);
     DWORD size = sizeof image;

@@ -43,8 +43,8 @@ bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CStr
   CString path;
   if (translator::IsFmTask(values->mode)) {
     values->compress = ReadOptional(task, "Compress");
-    path.Format("%s\\%d", REGMIGRATE_CODEC_KEY, static_cast<int>(translator::FmCodecNumber(values->compress)));
-    if (output->Open(path)) {
+    if (path.Format("%s\\%d", REGMIGRATE_CODEC_KEY, static_cast<int>(translator::FmCodecNumber(values->compress))) &&
+        output->Open(path)) {
       if (output->QueryString("Name", compressionName)) values->compressionName = *compressionName;
       output->Close();
     }
@@ -52,8 +52,8 @@ bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CStr
     values->mtsMode = ReadOptional(task, "MTS_mode");
     values->compress = ReadOptional(task, "Compress");
     if (output->Open(REGMIGRATE_PROFILE_KEY)) {
-      path.Format("%d", static_cast<int>(values->compress));
-      if (output->QueryString(path, compressionName)) values->compressionName = *compressionName;
+      if (path.Format("%d", static_cast<int>(values->compress)) && output->QueryString(path, compressionName))
+        values->compressionName = *compressionName;
       output->Close();
     }
   }
@@ -99,8 +99,8 @@ void CTranslatorApp::MigrateRecordingTasks() {
   DWORD i = 0;
   while (visit.Next(&i)) {
     memset(&record, 0, sizeof record);
-    path.Format("%s\\task%d", REGMIGRATE_TASKS_KEY, static_cast<int>(i));
-    if (!task.Open(path)) continue;
+    // A path or name that cannot be formatted leaves the task out.
+    if (!path.Format("%s\\task%d", REGMIGRATE_TASKS_KEY, static_cast<int>(i)) || !task.Open(path)) continue;
     TaskValues values;
     memset(&values, 0, sizeof values);
     CString compressionName, comments, saveAs;
@@ -110,9 +110,8 @@ void CTranslatorApp::MigrateRecordingTasks() {
     translator::BuildTaskRecord(values, runDate, &record);
 
     // The count only ever names records that were written.
-    valueName.Format("%d", static_cast<int>(written));
     int stored = 0;
-    if (output.Open(REGMIGRATE_TASKS_KEY)) {
+    if (valueName.Format("%d", static_cast<int>(written)) && output.Open(REGMIGRATE_TASKS_KEY)) {
       stored = output.SetValue(valueName, REG_BINARY, &record, sizeof record);
       output.Close();
     }

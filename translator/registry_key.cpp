@@ -1,8 +1,36 @@
 // CRegistryKey: opening, reading, writing and closing one key at a time.
 #include "registry_key.h"
 
-#include <mbstring.h>
-#include <string.h>
+namespace {
+
+// Compares two texts case-insensitively by the characters of the ANSI code
+// page: a double-byte character is compared whole, byte for byte, and only
+// single-byte ASCII letters are folded. So in code page 932 the trail byte
+// of a character is never taken for a letter (0x83 0x41 and 0x83 0x61 are
+// different characters). True when equal.
+bool SameTextNoCase(const char* first, const char* second) {
+  const unsigned char* a = reinterpret_cast<const unsigned char*>(first);
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(second);
+  for (;;) {
+    const bool doubleA = IsDBCSLeadByte(*a) && a[1] != '\0';
+    const bool doubleB = IsDBCSLeadByte(*b) && b[1] != '\0';
+    if (doubleA != doubleB) return false;
+    if (doubleA) {
+      if (a[0] != b[0] || a[1] != b[1]) return false;
+      a += 2;
+      b += 2;
+      continue;
+    }
+    const unsigned char foldedA = (*a >= 'A' && *a <= 'Z') ? static_cast<unsigned char>(*a + ('a' - 'A')) : *a;
+    const unsigned char foldedB = (*b >= 'A' && *b <= 'Z') ? static_cast<unsigned char>(*b + ('a' - 'A')) : *b;
+    if (foldedA != foldedB) return false;
+    if (foldedA == '\0') return true;
+    ++a;
+    ++b;
+  }
+}
+
+}  // namespace
 
 CRegistryKey::CRegistryKey() : m_hRootKey(HKEY_LOCAL_MACHINE), m_hKey(nullptr) {}
 
@@ -12,12 +40,12 @@ CRegistryKey::~CRegistryKey() {
 
 int CRegistryKey::OpenOrCreate(const char* path, bool create) {
   if (m_hKey != nullptr) {
-    return _mbsicmp(reinterpret_cast<const unsigned char*>(path),
-                    reinterpret_cast<const unsigned char*>(static_cast<const char*>(m_strPath))) == 0
-               ? 1
-               : 0;
+    return SameTextNoCase(path, m_strPath) ? 1 : 0;
   }
   m_strPath = path;
+  // Without memory for the copy the path is empty, which would name the
+  // root key itself: open nothing.
+  if (m_strPath.GetLength() == 0 && path[0] != '\0') return 0;
   HKEY key = nullptr;
   LONG status;
   if (create) {
@@ -80,7 +108,8 @@ int CRegistryKey::QueryString(const char* name, CString* text) {
   if (!QueryInto(name, buffer, &size)) return 0;
   buffer[size <= 1024 ? size : 1024] = '\0';
   *text = buffer;
-  return 1;
+  // Without memory for the copy the text is left empty.
+  return (text->GetLength() != 0 || buffer[0] == '\0') ? 1 : 0;
 }
 
 int CRegistryKey::SetValue(const char* name, DWORD type, const void* data, DWORD size) {

@@ -25,8 +25,9 @@ class CRegistryKey {
   // At most 4 bytes into value; shorter data replaces only its leading bytes,
   // a missing value leaves it as it was.
   int QueryDword(const char* name, DWORD* value);
-  // A text of at most 1023 characters (1024 bytes of data); unchanged on
-  // failure. Data without a NUL ends where the data ends.
+  // A text of at most 1023 characters (1024 bytes of data); unchanged when
+  // the read fails, empty when there is no memory for the text (result 0
+  // either way). Data without a NUL ends where the data ends.
   int QueryString(const char* name, CString* text);
   int SetValue(const char* name, DWORD type, const void* data, DWORD size);
 

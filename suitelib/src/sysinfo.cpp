@@ -4,12 +4,31 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "suitelib/owners.h"
 
 int Osr2Cache = -1;
 OsInfoRecord OsInfo = {};
+
+// The records handed to the system carry their size, and Windows 95 and
+// NT 4.0 accept only the sizes of their day.
+static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA of Windows 95 and NT 4.0");
+
+namespace {
+// The display-device record of Windows 98/ME and NT 4.0: the leading fields
+// of the headers' DISPLAY_DEVICEA, which Windows 2000 extended to 424 bytes.
+// Those systems refuse the longer record.
+struct DisplayDeviceA {
+  DWORD cb;
+  CHAR DeviceName[32];
+  CHAR DeviceString[128];
+  DWORD StateFlags;
+};
+static_assert(sizeof(DisplayDeviceA) == 168, "DISPLAY_DEVICEA of Windows 98/ME and NT 4.0");
+static_assert(offsetof(DISPLAY_DEVICEA, StateFlags) == offsetof(DisplayDeviceA, StateFlags), "leading fields");
+}  // namespace
 
 namespace {
 
@@ -53,7 +72,7 @@ int DisplayCaps(const char* name, int code) {
   }
 }
 
-using EnumDisplayDevicesFn = BOOL(WINAPI*)(LPCSTR, DWORD, PDISPLAY_DEVICEA, DWORD);
+using EnumDisplayDevicesFn = BOOL(WINAPI*)(LPCSTR, DWORD, DisplayDeviceA*, DWORD);
 
 // USER32's EnumDisplayDevicesA when every multiple-monitor function is
 // there, else null; looked up once per process.
@@ -74,7 +93,7 @@ EnumDisplayDevicesFn DisplayDeviceEnumerator() {
 }
 
 // One enquiry, on a freshly cleared record.
-bool DisplayDevice(unsigned index, DISPLAY_DEVICEA& device) {
+bool DisplayDevice(unsigned index, DisplayDeviceA& device) {
   std::memset(&device, 0, sizeof device);
   device.cb = sizeof device;
   if (EnumDisplayDevicesFn enumerator = DisplayDeviceEnumerator()) return enumerator(nullptr, index, &device, 0) != 0;
@@ -138,14 +157,14 @@ int GetDisplayCaps(int code) { return DisplayCaps("Display", code); }
 int GetNumberedDisplayCaps(int code, int number) { return DisplayCaps(NumberedDisplayName(number), code); }
 
 int GetDisplayDeviceName(unsigned index, char* name) {
-  DISPLAY_DEVICEA device;
+  DisplayDeviceA device;
   if (!DisplayDevice(index, device) || device.DeviceName[0] == '\0') return 0;
   lstrcpynA(name, device.DeviceName, sizeof device.DeviceName);
   return 1;
 }
 
 int GetDisplayDeviceString(unsigned index, char* text) {
-  DISPLAY_DEVICEA device;
+  DisplayDeviceA device;
   if (!DisplayDevice(index, device) || device.DeviceString[0] == '\0') return 0;
   lstrcpynA(text, device.DeviceString, sizeof device.DeviceString);
   return 1;
@@ -154,7 +173,7 @@ int GetDisplayDeviceString(unsigned index, char* text) {
 int CountDisplayDevices() {
   int count = 0;
   for (unsigned index = 0; index < 8; ++index) {
-    DISPLAY_DEVICEA device;
+    DisplayDeviceA device;
     if (DisplayDevice(index, device)) ++count;
   }
   return count;

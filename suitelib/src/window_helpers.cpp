@@ -24,6 +24,7 @@ namespace {
 // form that every comctl32 release accepts.
 constexpr UINT kToolInfoSize = 44;
 static_assert(offsetof(TOOLINFOA, lParam) + sizeof(LPARAM) == kToolInfoSize, "TOOLINFOA layout");
+static_assert(sizeof(INITCOMMONCONTROLSEX) == 8, "INITCOMMONCONTROLSEX of comctl32 4.70");
 
 // InitCommonControlsEx is missing from Windows 95 without an updated
 // comctl32, so it is looked up; the older InitCommonControls registers the

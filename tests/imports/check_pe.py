@@ -3,10 +3,16 @@
 
 Reads the PE header and import table through the cross binutils' objdump and
 fails when the program is not a PE32 i386 GUI program with subsystem and OS
-version 4.0, links a runtime DLL, imports from a DLL that is not part of the
-system, imports a function that is not on the allowlist (functions present
-on both Windows 95 and NT 4.0), or imports a function that some target lacks
-and that must be looked up at run time instead.
+version 4.0, links a runtime DLL (the C runtime included: Windows 95 as
+shipped has none), imports from a DLL that is not part of the system,
+imports a function that is not on the allowlist (functions present on both
+Windows 95 and NT 4.0), imports a function that some target lacks and that
+must be looked up at run time instead, or imports a function that makes a
+window or a message box (the suite's programs show nothing).
+
+It also disassembles the program (objdump -d) and fails on any instruction
+that a 486 does not have: Windows 95 and NT 4.0 run on 486, Pentium, K5/K6
+and 6x86 processors, none of which has CMOV.
 
 Usage: check_pe.py --objdump OBJDUMP --allowlist FILE [--forbid-dll DLL ...]
                    [--expect-failure TEXT ...] PROGRAM
@@ -22,7 +28,26 @@ import subprocess
 import sys
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll",
-               "shell32.dll", "comctl32.dll", "version.dll", "msvcrt.dll"}
+               "shell32.dll", "comctl32.dll", "version.dll"}
+
+# C runtime DLLs of any era (msvcrt.dll, msvcrt20.dll, msvcr71.dll,
+# crtdll.dll, the universal runtime and its forwarders).
+C_RUNTIME_DLL = re.compile(r"(msvcr|msvcp|crtdll|ucrtbase|api-ms-win-crt-)", re.I)
+
+# Functions that make a window or a message box.
+WINDOW_FUNCTION_PREFIXES = ("CreateWindow", "CreateDialog", "DialogBox", "MessageBox",
+                            "CreateMDIWindow", "ShowWindow")
+
+# Instructions that a 486 lacks, by mnemonic: CMOV and FCMOV, FCOMI/FUCOMI
+# (Pentium Pro), multi-byte NOP (0F 1F, Pentium Pro), CPUID, RDTSC, RDMSR,
+# CMPXCHG8B (Pentium), SYSENTER, the MMX and SSE instructions; and any
+# instruction on an MMX or SSE register.
+BEYOND_486 = re.compile(
+    r"^(cmov\w*|fcmov\w*|fu?comip?|nop[wl]|cpuid|rdtscp?|rdpmc|rdmsr|wrmsr|rsm|cmpxchg8b|"
+    r"sysenter|sysexit|emms|[lsm]fence|clflush|fxsave|fxrstor|ldmxcsr|stmxcsr|movnti|prefetch\w*)$")
+MMX_SSE_REGISTER = re.compile(r"%[xy]?mm\d")
+# Prefixes that objdump prints before the mnemonic.
+PREFIXES = {"lock", "rep", "repz", "repnz", "repe", "repne", "data16", "addr16", "cs", "ds", "es", "fs", "gs", "ss"}
 
 # Present only on some targets (Toolhelp is missing from NT 4.0): such
 # functions are looked up with GetProcAddress, never imported.
@@ -83,6 +108,25 @@ def parse_objdump(text):
     return header, imports
 
 
+def instructions_beyond_486(disassembly):
+    """[(address, instruction text)] of the instructions a 486 lacks."""
+    found = []
+    for line in disassembly.splitlines():
+        # "  401000:\t55                   \tpush   %ebp"
+        fields = line.split("\t")
+        if len(fields) < 3 or not fields[0].strip().endswith(":"):
+            continue
+        text = fields[2].strip()
+        words = text.split()
+        while words and words[0] in PREFIXES:
+            words = words[1:]
+        if not words:
+            continue
+        if BEYOND_486.match(words[0]) or MMX_SSE_REGISTER.search(text):
+            found.append((fields[0].strip().rstrip(":"), text))
+    return found
+
+
 def check(header, imports, allowed, forbidden_dlls):
     failures = []
     if header["format"] != "pei-i386" or header["Magic"] != "010b":
@@ -104,6 +148,8 @@ def check(header, imports, allowed, forbidden_dlls):
         low = dll.lower()
         if re.match(r"lib(gcc|stdc\+\+|winpthread)", low):
             failures.append(f"imports the runtime DLL {dll} (not linked statically)")
+        elif C_RUNTIME_DLL.match(low):
+            failures.append(f"imports the C runtime DLL {dll}, which Windows 95 lacks")
         elif low not in SYSTEM_DLLS:
             failures.append(f"imports {dll}, which is not a system DLL")
         if low.removesuffix(".dll") in forbidden_dlls:
@@ -115,6 +161,8 @@ def check(header, imports, allowed, forbidden_dlls):
                 failures.append(f"imports {fn} directly (look it up at run time)")
             elif (low, fn) not in allowed:
                 failures.append(f"imports {dll} {fn}, which is not on the allowlist")
+            if fn.startswith(WINDOW_FUNCTION_PREFIXES):
+                failures.append(f"imports {dll} {fn}, which makes a window")
     return failures
 
 
@@ -134,6 +182,16 @@ def main():
     header, imports = parse_objdump(dump.stdout)
     failures = check(header, imports, allowed,
                      {d.lower().removesuffix(".dll") for d in args.forbid_dll})
+    code = subprocess.run([args.objdump, "-d", args.program], capture_output=True, text=True)
+    if code.returncode != 0:
+        sys.exit(f"{args.objdump} -d failed: {code.stderr.strip()}")
+    beyond = instructions_beyond_486(code.stdout)
+    if "Disassembly of section" not in code.stdout:
+        failures.append("no code found to disassemble")
+    for address, text in beyond[:20]:
+        failures.append(f"instruction a 486 lacks at {address}: {text}")
+    if len(beyond) > 20:
+        failures.append(f"{len(beyond) - 20} more instructions a 486 lacks")
 
     name = os.path.basename(args.program)
     size = os.path.getsize(args.program)

@@ -16,6 +16,7 @@ int main() {
   HDC screen = GetDC(nullptr);
   int bits = GetDeviceCaps(screen, BITSPIXEL);
   ReleaseDC(nullptr, screen);
+  if (bits == 0) MessageBoxA(nullptr, "no colours", nullptr, MB_OK);
   CloseHandle(list);
   return SampleValue() + monitors + bits;
 }

@@ -37,6 +37,28 @@ BOOL WINAPI FakeExitWindowsEx(UINT flags, DWORD reason) {
   return g_restart.answer;
 }
 
+// OpenProcess and TerminateProcess as the operation calls them: the
+// arguments recorded, the calls passed on. Wine accepts any access mask, but
+// NT 4.0 to XP refuse the newer headers' 0x1FFFFF.
+struct ProcessCall {
+  DWORD access;
+  BOOL inherit;
+  UINT exitCode;
+};
+std::vector<ProcessCall> g_opens, g_terminations;
+void* g_realOpenProcess = nullptr;
+void* g_realTerminateProcess = nullptr;
+
+HANDLE WINAPI RecordOpenProcess(DWORD access, BOOL inherit, DWORD id) {
+  g_opens.push_back({access, inherit, 0});
+  return reinterpret_cast<HANDLE(WINAPI*)(DWORD, BOOL, DWORD)>(g_realOpenProcess)(access, inherit, id);
+}
+
+BOOL WINAPI RecordTerminateProcess(HANDLE process, UINT exitCode) {
+  g_terminations.push_back({0, FALSE, exitCode});
+  return reinterpret_cast<BOOL(WINAPI*)(HANDLE, UINT)>(g_realTerminateProcess)(process, exitCode);
+}
+
 std::string FakeToolhelp(const char* form) {
   return suite_test::HelperProgram((std::string("fake_toolhelp_") + form + ".dll").c_str());
 }
@@ -200,9 +222,26 @@ TEST_F(ShellRestart, WalksTheWholeListAndTerminatesEveryShell) {
   ASSERT_TRUE(fake.loaded());
   fake.Script(list, false);
 
+  iat::Replacement open("KERNEL32.dll", "OpenProcess", reinterpret_cast<void*>(&RecordOpenProcess));
+  iat::Replacement terminate("KERNEL32.dll", "TerminateProcess", reinterpret_cast<void*>(&RecordTerminateProcess));
+  ASSERT_TRUE(open.installed() && terminate.installed());
+  g_realOpenProcess = open.original();
+  g_realTerminateProcess = terminate.original();
+  g_opens.clear();
+  g_terminations.clear();
+
   g_restart.answer = TRUE;
   EXPECT_EQ(TRUE, TerminateShellAndRestartUsing(fake.path(), RESTART_KILL_SHELL | 0x10));
   EXPECT_EQ(1, g_restart.calls);
+  // Three shells and the one that is gone are opened, with the full access of
+  // NT 4.0 and not inheritable; the three are terminated with exit code 1.
+  ASSERT_EQ(4u, g_opens.size());
+  for (const ProcessCall& call : g_opens) {
+    EXPECT_EQ(0x1F0FFFu, call.access);
+    EXPECT_EQ(FALSE, call.inherit);
+  }
+  ASSERT_EQ(3u, g_terminations.size());
+  for (const ProcessCall& call : g_terminations) EXPECT_EQ(1u, call.exitCode);
   EXPECT_TRUE(g_restart.allEnded) << "every shell ended before the restart request";
   EXPECT_FALSE(fake.SawBadSize()) << "each fetch got a record sized 296";
   for (size_t i = 0; i < count; ++i) {

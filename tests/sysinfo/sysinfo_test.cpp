@@ -308,6 +308,37 @@ FARPROC WINAPI WithoutMonitorFromRect(HMODULE module, LPCSTR name) {
   return g_realGetProcAddress(module, name);
 }
 
+// EnumDisplayDevicesA as the library finds it: the record's size field of
+// each enquiry recorded, the call passed on. Wine takes a record of any
+// size; 98/ME and NT 4.0 take only their own 168 bytes.
+std::vector<DWORD> g_recordSizes;
+decltype(&EnumDisplayDevicesA) g_realEnumDisplayDevices;
+BOOL WINAPI RecordEnumDisplayDevices(LPCSTR device, DWORD index, PDISPLAY_DEVICEA record, DWORD flags) {
+  g_recordSizes.push_back(record->cb);
+  return g_realEnumDisplayDevices(device, index, record, flags);
+}
+FARPROC WINAPI WithRecordingEnumerator(HMODULE module, LPCSTR name) {
+  FARPROC found = g_realGetProcAddress(module, name);
+  if (found && HIWORD(reinterpret_cast<ULONG_PTR>(name)) && std::strcmp(name, "EnumDisplayDevicesA") == 0) {
+    g_realEnumDisplayDevices = reinterpret_cast<decltype(g_realEnumDisplayDevices)>(reinterpret_cast<void*>(found));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RecordEnumDisplayDevices));
+  }
+  return found;
+}
+
+TEST(DisplayDevices, EveryEnquiryHandsTheRecordOf168Bytes) {
+  // The functions are looked up once, at the first enquiry of this process.
+  iat::Replacement hook("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WithRecordingEnumerator));
+  ASSERT_TRUE(hook.installed());
+  g_realGetProcAddress = reinterpret_cast<decltype(g_realGetProcAddress)>(hook.original());
+  char name[40], text[140];
+  CountDisplayDevices();
+  GetDisplayDeviceName(0, name);
+  GetDisplayDeviceString(0, text);
+  ASSERT_EQ(10u, g_recordSizes.size());
+  for (size_t i = 0; i < g_recordSizes.size(); ++i) EXPECT_EQ(168u, g_recordSizes[i]) << "enquiry " << i;
+}
+
 TEST(DisplayDevices, CompatibilityAnswerWithoutMultipleMonitorFunctions) {
   // The functions are looked up once, at the first enquiry of this process.
   iat::Replacement hook("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WithoutMonitorFromRect));

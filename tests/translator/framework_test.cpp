@@ -1,6 +1,6 @@
 // The framework stand-in's text type and the subkey visit that the
-// migrations use: formatting past the first buffer, and the visit's fallback
-// to every index when there is no memory for the list of subkeys.
+// migrations use: formatting, a text without memory, and the visit's
+// fallback to every index when there is no memory for the list of subkeys.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,13 +19,13 @@ TEST(FrameworkText, FormatsTextsOfAnyLength) {
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     const std::string part(rows[i].length, 'p');
     CString text("old");
-    text.Format("%s\\task%d", part.c_str(), -5);
+    EXPECT_TRUE(text.Format("%s\\task%d", part.c_str(), -5)) << "row " << i;
     EXPECT_EQ(part + "\\task-5", std::string(text)) << "row " << i;
     EXPECT_EQ(static_cast<int>(part.size() + 7), text.GetLength()) << "row " << i;
   }
   CString empty("x");
-  empty.Format("%s", "");
-  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_TRUE(empty.Format("%s", ""));
+  EXPECT_EQ(0, empty.GetLength());
   EXPECT_STREQ("", empty);
   CString copy(empty);
   copy = "abc";
@@ -33,6 +33,69 @@ TEST(FrameworkText, FormatsTextsOfAnyLength) {
   copy = static_cast<const char*>(copy);  // assigning its own text keeps it
   EXPECT_STREQ("abc", copy);
   EXPECT_STREQ("abc", other);
+  // A text formatted from itself.
+  EXPECT_TRUE(copy.Format("%s\\%s", static_cast<const char*>(copy), static_cast<const char*>(copy)));
+  EXPECT_STREQ("abc\\abc", copy);
+}
+
+TEST(FrameworkText, Conversions) {
+  struct Row {
+    const char* format;
+    unsigned value;
+    bool formatted;
+    const char* text;
+  };
+  const Row rows[] = {
+      /* 0 */ {"%d", 0, true, "0"},
+      /* 1 */ {"%d", 0x80000000u, true, "-2147483648"},
+      /* 2 */ {"%d", 0x7FFFFFFFu, true, "2147483647"},
+      /* 3 */ {"%u", 0xFFFFFFFFu, true, "4294967295"},
+      /* 4 */ {"Channel%d%%", 7, true, "Channel7%"},
+      // Conversions the framework does not know fail, and leave no old text.
+      /* 5 */ {"%x", 255, false, ""},
+      /* 6 */ {"%5d", 1, false, ""},
+      /* 7 */ {"task%", 1, false, ""},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    CString text("old");
+    EXPECT_EQ(rows[i].formatted, text.Format(rows[i].format, rows[i].value)) << "row " << i;
+    EXPECT_STREQ(rows[i].text, text) << "row " << i;
+  }
+}
+
+// The process heap as the framework sees it: fails every request while set.
+bool g_heapFails = false;
+void* g_realHeapAlloc = nullptr;
+LPVOID WINAPI FailingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
+  if (g_heapFails) return nullptr;
+  return reinterpret_cast<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>(g_realHeapAlloc)(heap, flags, bytes);
+}
+
+// Paths and value names are reused from one loop pass to the next: without
+// memory, a text must never go on holding what it held before.
+TEST(FrameworkText, WithoutMemoryTheOldTextIsGone) {
+  iat::Replacement hook("KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(&FailingHeapAlloc));
+  ASSERT_TRUE(hook.installed());
+  g_realHeapAlloc = hook.original();
+  CString path("Software\\task0");
+  CString name("0");
+  CString copied("old");
+  const CString source("new");
+  g_heapFails = true;
+  const bool pathFormatted = path.Format("%s\\task%d", "Software", 1);
+  const bool nameFormatted = name.Format("%d", 1);
+  const bool emptyFormatted = CString("x").Format("%s", "");  // needs no memory
+  copied = source;
+  g_heapFails = false;
+  EXPECT_FALSE(pathFormatted);
+  EXPECT_STREQ("", path);
+  EXPECT_FALSE(nameFormatted);
+  EXPECT_STREQ("", name);
+  EXPECT_TRUE(emptyFormatted);
+  EXPECT_STREQ("", copied);
+  // Once memory is back, formatting works again.
+  EXPECT_TRUE(path.Format("%s\\task%d", "Software", 1));
+  EXPECT_STREQ("Software\\task1", path);
 }
 
 // malloc as the visit sees it: fails for the one size the test names.

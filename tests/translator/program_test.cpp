@@ -1,8 +1,7 @@
-// The built regmigrate.exe as a file: what it imports (never a function that
-// makes a window or a message box), its version resource and its icon.
+// The built regmigrate.exe as a file: its version resource and its icon (its
+// imports are the PE check's).
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,64 +10,6 @@
 namespace {
 
 const std::string kProgram = suite_test::WindowsPath(SUITE_REGMIGRATE_EXE);
-
-// The functions a PE file imports, as "DLL!name", read from the file.
-std::vector<std::string> ImportedFunctions(const std::string& path) {
-  std::vector<std::string> names;
-  const std::string file = suite_test::ReadWholeFile(path);
-  auto at = [&](size_t offset, size_t size) -> const char* {
-    return offset + size <= file.size() ? file.data() + offset : nullptr;
-  };
-  const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(at(0, sizeof(IMAGE_DOS_HEADER)));
-  if (!dos) return names;
-  const IMAGE_NT_HEADERS32* nt =
-      reinterpret_cast<const IMAGE_NT_HEADERS32*>(at(static_cast<size_t>(dos->e_lfanew), sizeof(IMAGE_NT_HEADERS32)));
-  if (!nt) return names;
-  const IMAGE_SECTION_HEADER* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
-      reinterpret_cast<const char*>(&nt->OptionalHeader) + nt->FileHeader.SizeOfOptionalHeader);
-  auto fileOffset = [&](DWORD rva) -> size_t {
-    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
-      const IMAGE_SECTION_HEADER& s = sections[i];
-      if (rva >= s.VirtualAddress && rva < s.VirtualAddress + s.Misc.VirtualSize)
-        return rva - s.VirtualAddress + s.PointerToRawData;
-    }
-    return file.size();
-  };
-  const DWORD importRva = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
-  for (size_t d = fileOffset(importRva);; d += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-    const IMAGE_IMPORT_DESCRIPTOR* desc =
-        reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(d, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
-    if (!desc || desc->Name == 0) break;
-    const char* dll = at(fileOffset(desc->Name), 1);
-    DWORD thunkRva = desc->OriginalFirstThunk ? desc->OriginalFirstThunk : desc->FirstThunk;
-    for (size_t t = fileOffset(thunkRva);; t += 4) {
-      const DWORD* thunk = reinterpret_cast<const DWORD*>(at(t, 4));
-      if (!thunk || *thunk == 0) break;
-      if (*thunk & IMAGE_ORDINAL_FLAG32) {
-        names.push_back(std::string(dll ? dll : "?") + "!#ordinal");
-        continue;
-      }
-      const char* name = at(fileOffset(*thunk) + 2, 1);
-      names.push_back(std::string(dll ? dll : "?") + "!" + (name ? name : "?"));
-    }
-  }
-  return names;
-}
-
-TEST(RegmigrateProgram, ImportsNothingThatShowsAWindow) {
-  const std::vector<std::string> imports = ImportedFunctions(kProgram);
-  ASSERT_GT(imports.size(), 10u);
-  bool readsRegistry = false;
-  for (const std::string& entry : imports) {
-    const std::string function = entry.substr(entry.find('!') + 1);
-    for (const char* banned : {"CreateWindow", "CreateDialog", "DialogBox", "MessageBox", "CreateMDIWindow",
-                               "ShowWindow", "#ordinal"})
-      EXPECT_NE(0u, function.rfind(banned, 0)) << entry;
-    if (function == "RegQueryValueExA") readsRegistry = true;
-  }
-  // The check reads the real import table.
-  EXPECT_TRUE(readsRegistry);
-}
 
 TEST(RegmigrateProgram, VersionResourceSays1002AndIcon128Exists) {
   DWORD handle = 0;

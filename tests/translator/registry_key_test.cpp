@@ -1,5 +1,6 @@
-// CRegistryKey on Wine's real registry: the one-open-key rules, value reads
-// of every size, and the flush and close on destruction.
+// CRegistryKey on Wine's real registry: the one-open-key rules and how paths
+// compare in the ANSI code page, value reads of every size, and the flush
+// and close on destruction. Built twice: also run in code page 932.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,8 +34,9 @@ bool ValueExists(const std::string& path, const char* name) {
 class RegistryKey : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The code page in the name: the program runs in two code pages at once.
     g_root = std::string("Software\\SuiteTests\\RegistryKey\\") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::to_string(GetACP());
     g_a = g_root + "\\Alpha";
     g_b = g_root + "\\Beta";
     suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root);
@@ -57,6 +59,40 @@ TEST_F(RegistryKey, SamePathInOtherCaseKeepsTheOpenKey) {
   const DWORD two = 2;
   EXPECT_EQ(1, key.SetValue("written", REG_DWORD, &two, 4));
   EXPECT_TRUE(ValueExists(g_a, "written"));
+}
+
+// The open key's path is compared by the characters of the ANSI code page:
+// in 932 a double-byte character is compared whole, so its trail byte is
+// never folded as a letter (0x83 0x41 and 0x83 0x61 are two characters);
+// in 1252 every byte is a character of its own.
+TEST_F(RegistryKey, SamePathComparesByCharactersOfTheCodePage) {
+#ifdef SUITE_EXPECT_CODE_PAGE
+  ASSERT_EQ(static_cast<UINT>(SUITE_EXPECT_CODE_PAGE), GetACP());
+#endif
+  const bool doubleByte = GetACP() == 932;
+  if (!doubleByte && IsDBCSLeadByte(0x83)) GTEST_SKIP() << "code page " << GetACP();
+  struct Row {
+    const char* opened;
+    const char* asked;
+    int same932;
+    int same1252;
+  };
+  const Row rows[] = {
+      /* 0 */ {"X\x83\x41", "x\x83\x61", 0, 1},
+      /* 1 */ {"X\x83\x61z", "x\x83\x61Z", 1, 1},
+      /* 2 */ {"\x95\x5C" "a", "\x95\x5C" "A", 1, 1},
+      /* 3 */ {"\x95\x5C\x83\x41", "\x95\x5C\x83\x61", 0, 1},
+      /* 4 */ {"\x95\x5C", "\x95\x5C\x5C", 0, 0},
+      // 1252 folds no letter beyond ASCII; in 932 0xC0 is a character of its
+      // own and 0xE0 starts one of two bytes.
+      /* 5 */ {"\xC0x", "\xE0x", 0, 0},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    CRegistryKey key;
+    ASSERT_EQ(1, key.Create((g_root + "\\" + rows[i].opened).c_str())) << "row " << i;
+    EXPECT_EQ(doubleByte ? rows[i].same932 : rows[i].same1252, key.Open((g_root + "\\" + rows[i].asked).c_str()))
+        << "row " << i;
+  }
 }
 
 TEST_F(RegistryKey, AnotherPathFailsWhileAKeyIsOpen) {
