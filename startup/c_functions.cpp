@@ -1,9 +1,6 @@
 // The C library functions that the shipped programs' code calls, and those
 // the compiler emits for copies and clears of records, in plain loops.
-// Memory comes from the process heap.
 #include <stddef.h>
-
-#include <windows.h>
 
 extern "C" {
 
@@ -46,15 +43,4 @@ size_t strlen(const char* text) {
   return length;
 }
 
-void* malloc(size_t size) { return HeapAlloc(GetProcessHeap(), 0, size); }
-
-void free(void* block) {
-  if (block != nullptr) HeapFree(GetProcessHeap(), 0, block);
-}
-
 }  // extern "C"
-
-// Only the deleting destructors of classes with virtual destructors name
-// these; the programs' objects are static and never deleted.
-void operator delete(void* block) noexcept { free(block); }
-void operator delete(void* block, size_t) noexcept { free(block); }
