@@ -147,8 +147,9 @@ void CommitChannelRecord(const ChannelRecord& record, bool isNew, bool claimsPre
 inline bool ChannelTableHasRoom(const ChannelTables& tables) { return tables.count < kChannelTableSize; }
 
 // The loop index i whose subkey name prefix + "%d" (i as signed) equals name,
-// compared as the registry compares names (ASCII case-insensitively).
-// False when no index gives this name.
+// compared as the registry compares names: case-insensitively. Folding the
+// ASCII letters suffices because the names a count loop forms are ASCII (the
+// prefixes and the decimal digits). False when no index gives this name.
 bool LoopIndexOfName(const char* name, const char* prefix, uint32_t* index);
 // Keeps the indices below count, sorted ascending (the loop's order); gives
 // how many are kept at the front of the array.
