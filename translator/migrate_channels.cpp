@@ -66,6 +66,7 @@ void CTranslatorApp::MigrateFmChannels() {
       continue;
     }
 
+    // A failed read leaves the image as it is: cleared for a new frequency.
     memset(&image, 0, sizeof image);
     DWORD size = sizeof image;
     const bool isNew = !data.QueryValue(frequencyName, &image, &size);
@@ -83,7 +84,6 @@ void CTranslatorApp::MigrateFmChannels() {
         channel.Close();
         continue;
       }
-      memset(&image, 0, sizeof image);
       char name[translator::kChannelNameBytes];
       DWORD nameSize = sizeof name;
       if (!channel.QueryValue("Name", name, &nameSize)) nameSize = 0;
