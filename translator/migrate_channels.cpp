@@ -24,6 +24,9 @@ ReadNumber ReadNumberValue(CRegistryKey* key, const char* name) {
 }  // namespace
 
 void CTranslatorApp::MigrateFmChannels() {
+  // The tables are over a page (4136 bytes): as a local they would make the
+  // compiler probe the stack page by page. The migration runs once per
+  // process, so one static copy, cleared on entry, serves.
   static ChannelTables tables;
   memset(&tables, 0, sizeof tables);
 
