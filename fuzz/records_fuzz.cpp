@@ -98,7 +98,7 @@ void FuzzChannels(FuzzInput& input) {
       FUZZ_CHECK(std::memcmp(merged.szName, it->second.szName, sizeof merged.szName) == 0);
       FUZZ_CHECK(!claims || IsPresetNumber(merged.nPreset));
       it->second = merged;
-      CommitChannelRecord(merged, false, claims, tables.get());
+      if (claims) CommitPresetClaim(merged, tables.get());
     } else if (ChannelTableHasRoom(*tables)) {
       ChannelRecord record;
       std::memset(&record, 0, sizeof record);
@@ -109,7 +109,8 @@ void FuzzChannels(FuzzInput& input) {
       FUZZ_CHECK(copied == 0 || std::memcmp(record.szName, name.data(), copied) == 0);
       for (std::size_t i = copied; i < sizeof record.szName; ++i) FUZZ_CHECK(record.szName[i] == '\0');
       records[f] = record;
-      CommitChannelRecord(record, true, false, tables.get());
+      CommitNewChannelRecord(record, tables.get());
+      CommitPresetClaim(record, tables.get());
     }
 
     // The tables and the records agree after every step.

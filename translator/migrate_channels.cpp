@@ -95,8 +95,12 @@ void CTranslatorApp::MigrateFmChannels() {
       translator::BuildChannelRecord(tables, frequency, name, nameSize, preset, favor, &image);
     }
     // The tables change only once the record is stored.
-    if (data.SetValue(frequencyName, REG_BINARY, &image, sizeof image))
-      translator::CommitChannelRecord(image, isNew, claimsPreset, &tables);
+    if (data.SetValue(frequencyName, REG_BINARY, &image, sizeof image)) {
+      if (isNew) translator::CommitNewChannelRecord(image, &tables);
+      // A new record claims the preset it has; a merged one only the preset
+      // it took from this channel.
+      if (isNew || claimsPreset) translator::CommitPresetClaim(image, &tables);
+    }
     channel.Close();
   }
   data.Close();

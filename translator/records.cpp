@@ -74,14 +74,14 @@ bool MergeChannelRecord(ReadNumber preset, ReadNumber favor, ChannelRecord* reco
   return false;
 }
 
-void CommitChannelRecord(const ChannelRecord& record, bool isNew, bool claimsPreset, ChannelTables* tables) {
-  if (isNew) {
-    if (!ChannelTableHasRoom(*tables)) return;
-    tables->channel[tables->count] = record.nFrequency;
-    ++tables->count;
-    claimsPreset = IsPresetNumber(record.nPreset);
-  }
-  if (claimsPreset && IsPresetNumber(record.nPreset)) tables->preset[record.nPreset - 1] = record.nFrequency;
+void CommitNewChannelRecord(const ChannelRecord& record, ChannelTables* tables) {
+  if (!ChannelTableHasRoom(*tables)) return;
+  tables->channel[tables->count] = record.nFrequency;
+  ++tables->count;
+}
+
+void CommitPresetClaim(const ChannelRecord& record, ChannelTables* tables) {
+  if (IsPresetNumber(record.nPreset)) tables->preset[record.nPreset - 1] = record.nFrequency;
 }
 
 bool LoopIndexOfName(const char* name, const char* prefix, uint32_t* index) {

@@ -140,9 +140,12 @@ inline bool IsPresetNumber(uint32_t preset) { return preset >= 1 && preset <= kP
 // Merges a further channel of the same frequency into its record. Gives true
 // when the record took this channel's preset (its table entry must follow).
 bool MergeChannelRecord(ReadNumber preset, ReadNumber favor, ChannelRecord* record);
-// After a record's write succeeded: a new frequency takes its table entry and
-// raises the count; a preset the record claimed takes its preset entry.
-void CommitChannelRecord(const ChannelRecord& record, bool isNew, bool claimsPreset, ChannelTables* tables);
+// After a new frequency's record was written: it takes the next channel table
+// entry (while there is room) and raises the count.
+void CommitNewChannelRecord(const ChannelRecord& record, ChannelTables* tables);
+// After a record that claims its preset was written: the preset table entry
+// names its frequency. A record without a preset number changes nothing.
+void CommitPresetClaim(const ChannelRecord& record, ChannelTables* tables);
 // Whether the channel table has room for another frequency.
 inline bool ChannelTableHasRoom(const ChannelTables& tables) { return tables.count < kChannelTableSize; }
 

@@ -176,7 +176,8 @@ TEST(ChannelRules, NewRecordsTakeTheNextPositionAndValidPresetsOnly) {
     EXPECT_EQ(rows[i].wantPreset, r.nPreset);
     EXPECT_EQ(rows[i].wantFavor, r.nFavorite);
     EXPECT_STREQ("Radio", r.szName);
-    translator::CommitChannelRecord(r, true, false, &t);
+    translator::CommitNewChannelRecord(r, &t);
+    translator::CommitPresetClaim(r, &t);
     EXPECT_EQ(4u, t.count);
     EXPECT_EQ(9870u, t.channel[3]);
     for (uint32_t k = 0; k < 10; ++k)
@@ -225,20 +226,22 @@ TEST(ChannelRules, MergesKeepTheFirstFavouriteAndTheFirstValidPreset) {
   }
 }
 
-TEST(ChannelRules, MergesChangeTablesOnlyForAClaimedPreset) {
+TEST(ChannelRules, APresetClaimChangesOnlyItsPresetEntry) {
   ChannelTables t = EmptyTables();
   t.count = 2;
-  t.preset[4] = 700;  // a later frequency took preset 5
+  t.preset[4] = 700;  // an earlier frequency took preset 5
   ChannelRecord r;
   std::memset(&r, 0, sizeof r);
   r.nFrequency = 500;
-  r.nPreset = 5;
-  translator::CommitChannelRecord(r, false, false, &t);
+  r.nPreset = 11;  // no preset: nothing changes
+  translator::CommitPresetClaim(r, &t);
   EXPECT_EQ(700u, t.preset[4]);
-  EXPECT_EQ(2u, t.count);
-  translator::CommitChannelRecord(r, false, true, &t);
+  r.nPreset = 5;
+  translator::CommitPresetClaim(r, &t);
   EXPECT_EQ(500u, t.preset[4]);
   EXPECT_EQ(2u, t.count);
+  for (uint32_t k = 0; k < 10; ++k)
+    if (k != 4) EXPECT_EQ(0u, t.preset[k]) << "entry " << k;
 }
 
 TEST(ChannelRules, TheTableStopsAt1024Frequencies) {
@@ -248,7 +251,7 @@ TEST(ChannelRules, TheTableStopsAt1024Frequencies) {
     ChannelRecord r;
     std::memset(&r, 0, sizeof r);
     translator::BuildChannelRecord(t, f, nullptr, 0, ReadNumber{false, 0}, ReadNumber{false, 0}, &r);
-    translator::CommitChannelRecord(r, true, false, &t);
+    translator::CommitNewChannelRecord(r, &t);
   }
   EXPECT_EQ(1024u, t.count);
   EXPECT_EQ(1024u, t.channel[1023]);
