@@ -39,14 +39,13 @@ void FuzzTask(FuzzInput& input) {
   const std::uint8_t present = input.TakeByte();
   const std::string texts[3] = {input.TakeText(1100), input.TakeText(1100), input.TakeText(1100)};
   const std::vector<char> name = ExactText(texts[0]), comments = ExactText(texts[1]), saveAs = ExactText(texts[2]);
-  v.compressionName = (present & 1) ? name.data() : nullptr;
-  v.comments = (present & 2) ? comments.data() : nullptr;
-  v.saveAs = (present & 4) ? saveAs.data() : nullptr;
+  const TaskTexts t = {(present & 1) ? name.data() : nullptr, (present & 2) ? comments.data() : nullptr,
+                       (present & 4) ? saveAs.data() : nullptr};
 
   // An exact-size heap record, cleared as the migration clears it.
   std::unique_ptr<TaskRecord> record(new TaskRecord);
   std::memset(record.get(), 0, sizeof(TaskRecord));
-  BuildTaskRecord(v, run, record.get());
+  BuildTaskRecord(v, t, run, record.get());
 
   FUZZ_CHECK(record->nMode == v.mode && record->nChannel == v.channel && record->nDaily == v.daily);
   FUZZ_CHECK(record->nLapse == (v.lapse.present ? v.lapse.value : 0));

@@ -30,9 +30,10 @@ bool ReadRequired(CRegistryKey* key, const char* name, uint32_t* value) {
   return true;
 }
 
-// Reads the open task key into values. False when a required value is
-// missing: the task is left out. The codec or profile name is looked up with
-// the output handle.
+// Reads the open task key into values and the three texts (a text that
+// cannot be read stays empty). False when a required value is missing: the
+// task is left out. The codec or profile name is looked up with the output
+// handle.
 bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CString* compressionName,
               CString* comments, CString* saveAs) {
   if (!ReadRequired(task, "ChNum", &values->channel)) return false;
@@ -45,15 +46,14 @@ bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CStr
     values->compress = ReadOptional(task, "Compress");
     if (path.Format("%s\\%d", REGMIGRATE_CODEC_KEY, static_cast<int>(translator::FmCodecNumber(values->compress))) &&
         output->Open(path)) {
-      if (output->QueryString("Name", compressionName)) values->compressionName = *compressionName;
+      output->QueryString("Name", compressionName);
       output->Close();
     }
   } else {
     values->mtsMode = ReadOptional(task, "MTS_mode");
     values->compress = ReadOptional(task, "Compress");
     if (output->Open(REGMIGRATE_PROFILE_KEY)) {
-      if (path.Format("%d", static_cast<int>(values->compress)) && output->QueryString(path, compressionName))
-        values->compressionName = *compressionName;
+      if (path.Format("%d", static_cast<int>(values->compress))) output->QueryString(path, compressionName);
       output->Close();
     }
   }
@@ -66,8 +66,8 @@ bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CStr
   static const char* const kTimes[6] = {"Hour", "Minute", "Second", "_Hour", "_Minute", "_Second"};
   for (int i = 0; i < 6; ++i) values->time[i] = ReadOptional(task, kTimes[i]);
 
-  if (task->QueryString("Comments", comments)) values->comments = *comments;
-  if (task->QueryString("SaveAs", saveAs)) values->saveAs = *saveAs;
+  task->QueryString("Comments", comments);
+  task->QueryString("SaveAs", saveAs);
   return true;
 }
 
@@ -107,7 +107,8 @@ void CTranslatorApp::MigrateRecordingTasks() {
     const bool complete = ReadTask(&task, &output, &values, &compressionName, &comments, &saveAs);
     task.Close();
     if (!complete) continue;
-    translator::BuildTaskRecord(values, runDate, &record);
+    const translator::TaskTexts texts = {compressionName, comments, saveAs};
+    translator::BuildTaskRecord(values, texts, runDate, &record);
 
     // The count only ever names records that were written.
     int stored = 0;

@@ -25,13 +25,13 @@ uint16_t Low16(uint32_t value) { return static_cast<uint16_t>(value & 0xFFFFu); 
 
 }  // namespace
 
-void BuildTaskRecord(const TaskValues& values, const RunDate& runDate, TaskRecord* record) {
+void BuildTaskRecord(const TaskValues& values, const TaskTexts& texts, const RunDate& runDate, TaskRecord* record) {
   record->nChannel = values.channel;
   if (values.lapse.present) record->nLapse = values.lapse.value;
   record->nMode = values.mode;
   record->nCompression =
       IsFmTask(values.mode) ? values.compress : PackTvCompression(values.compress, values.mtsMode);
-  CopyTextField(record->szCompressionName, sizeof record->szCompressionName, values.compressionName);
+  CopyTextField(record->szCompressionName, sizeof record->szCompressionName, texts.compressionName);
   record->nDaily = values.daily;
   if (values.daily != 0) {
     record->stStart.wYear = record->stEnd.wYear = runDate.year;
@@ -51,8 +51,8 @@ void BuildTaskRecord(const TaskValues& values, const RunDate& runDate, TaskRecor
   record->stEnd.wHour = Low16(values.time[3]);
   record->stEnd.wMinute = Low16(values.time[4]);
   record->stEnd.wSecond = Low16(values.time[5]);
-  CopyTextField(record->szComments, sizeof record->szComments, values.comments);
-  CopyTextField(record->szSaveAs, sizeof record->szSaveAs, values.saveAs);
+  CopyTextField(record->szComments, sizeof record->szComments, texts.comments);
+  CopyTextField(record->szSaveAs, sizeof record->szSaveAs, texts.saveAs);
 }
 
 void BuildChannelRecord(const ChannelTables& tables, uint32_t frequency, const char* name, uint32_t nameSize,

@@ -94,8 +94,8 @@ struct ReadNumber {
   uint32_t value;
 };
 
-// Everything read for one old task. Texts are NUL-terminated or null when
-// their value could not be read.
+// The numbers read for one old task. Its texts are handed to BuildTaskRecord
+// separately, by the caller that owns them.
 struct TaskValues {
   uint32_t mode;
   uint32_t channel;
@@ -105,6 +105,11 @@ struct TaskValues {
   uint32_t daily;
   uint32_t date[6];    // Year, Month, Day, _Year, _Month, _Day; 0 when missing
   uint32_t time[6];    // Hour, Minute, Second, _Hour, _Minute, _Second
+};
+
+// The texts of one old task, NUL-terminated; null (or empty) when a value
+// could not be read. Borrowed for the one BuildTaskRecord call.
+struct TaskTexts {
   const char* compressionName;
   const char* comments;
   const char* saveAs;
@@ -128,8 +133,8 @@ uint32_t PackTvCompression(uint32_t compress, uint32_t mtsMode);
 // the field's last byte. A null text leaves the field as it is.
 void CopyTextField(char* field, size_t width, const char* text);
 
-// Fills a cleared record from one task's values.
-void BuildTaskRecord(const TaskValues& values, const RunDate& runDate, TaskRecord* record);
+// Fills a cleared record from one task's values and texts.
+void BuildTaskRecord(const TaskValues& values, const TaskTexts& texts, const RunDate& runDate, TaskRecord* record);
 
 // A new frequency: fills a cleared record with the position the tables would
 // give it. name/nameSize: the raw "Name" data (nameSize 0: none).

@@ -15,6 +15,7 @@ using translator::ChannelTables;
 using translator::ReadNumber;
 using translator::RunDate;
 using translator::TaskRecord;
+using translator::TaskTexts;
 using translator::TaskValues;
 using suite_test::Hex;
 using suite_test::RowTrace;
@@ -72,16 +73,15 @@ TaskValues SampleTask() {
   const uint32_t times[6] = {20, 15, 0, 21, 45, 30};
   std::memcpy(v.date, dates, sizeof dates);
   std::memcpy(v.time, times, sizeof times);
-  v.compressionName = "MPEG Layer-3";
-  v.comments = "Late show";
-  v.saveAs = "C:\\Rec\\late.mp3";
   return v;
 }
+
+const TaskTexts kSampleTexts = {"MPEG Layer-3", "Late show", "C:\\Rec\\late.mp3"};
 
 TEST(TaskRecordRules, FillsEveryFieldOfAnFmTask) {
   TaskRecord r;
   std::memset(&r, 0, sizeof r);
-  translator::BuildTaskRecord(SampleTask(), RunDate{2026, 12, 17}, &r);
+  translator::BuildTaskRecord(SampleTask(), kSampleTexts, RunDate{2026, 12, 17}, &r);
   EXPECT_EQ(0x103u, r.nMode);
   EXPECT_EQ(12u, r.nChannel);
   EXPECT_EQ(0u, r.nDaily);
@@ -113,7 +113,7 @@ TEST(TaskRecordRules, DailyTasksTakeTheRunDateAndTvTasksThePackedWord) {
   v.lapse = ReadNumber{false, 77};
   TaskRecord r;
   std::memset(&r, 0, sizeof r);
-  translator::BuildTaskRecord(v, RunDate{2026, 2, 28}, &r);
+  translator::BuildTaskRecord(v, kSampleTexts, RunDate{2026, 2, 28}, &r);
   EXPECT_EQ(5u, r.nDaily);
   EXPECT_EQ(0u, r.nLapse);
   EXPECT_EQ(0x00010105u, r.nCompression);
@@ -130,12 +130,10 @@ TEST(TaskRecordRules, DailyTasksTakeTheRunDateAndTvTasksThePackedWord) {
 TEST(TaskRecordRules, LongTextsEndInTheirFieldsLastByte) {
   TaskValues v = SampleTask();
   const std::string name(300, 'n'), saveAs(300, 's'), comments(600, 'c');
-  v.compressionName = name.c_str();
-  v.saveAs = saveAs.c_str();
-  v.comments = comments.c_str();
+  const TaskTexts texts = {name.c_str(), comments.c_str(), saveAs.c_str()};
   TaskRecord r;
   std::memset(&r, 0, sizeof r);
-  translator::BuildTaskRecord(v, RunDate{2026, 1, 1}, &r);
+  translator::BuildTaskRecord(v, texts, RunDate{2026, 1, 1}, &r);
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&r);
   EXPECT_EQ(std::string(127, 'n'), std::string(r.szCompressionName));
   EXPECT_EQ(0, bytes[255]);
