@@ -13,16 +13,6 @@ using translator::ChannelRecord;
 using translator::ChannelTables;
 using translator::ReadNumber;
 
-namespace {
-
-ReadNumber ReadNumberValue(CRegistryKey* key, const char* name) {
-  DWORD value = 0;
-  const bool present = key->QueryDword(name, &value) != 0;
-  return ReadNumber{present, value};
-}
-
-}  // namespace
-
 void CTranslatorApp::MigrateFmChannels() {
   // The tables are over a page (4136 bytes): as a local they would make the
   // compiler probe the stack page by page. The migration runs once per

@@ -15,19 +15,11 @@ using translator::TaskValues;
 
 namespace {
 
-// A number of the open task key; 0 when missing, and shorter data fills only
-// its leading bytes.
-DWORD ReadOptional(CRegistryKey* key, const char* name) {
-  DWORD value = 0;
-  key->QueryDword(name, &value);
-  return value;
-}
-
+// A number the task cannot do without; false when it is missing.
 bool ReadRequired(CRegistryKey* key, const char* name, uint32_t* value) {
-  DWORD read = 0;
-  if (!key->QueryDword(name, &read)) return false;
-  *value = read;
-  return true;
+  const ReadNumber number = ReadNumberValue(key, name);
+  *value = number.value;
+  return number.present;
 }
 
 // Reads the open task key into values and the three texts (a text that
@@ -37,21 +29,20 @@ bool ReadRequired(CRegistryKey* key, const char* name, uint32_t* value) {
 bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CString* compressionName,
               CString* comments, CString* saveAs) {
   if (!ReadRequired(task, "ChNum", &values->channel)) return false;
-  DWORD lapse = 0;
-  if (task->QueryDword("Lapse", &lapse)) values->lapse = ReadNumber{true, lapse};
+  values->lapse = ReadNumberValue(task, "Lapse");
   if (!ReadRequired(task, "Mode", &values->mode)) return false;
 
   CString path;
   if (translator::IsFmTask(values->mode)) {
-    values->compress = ReadOptional(task, "Compress");
+    values->compress = ReadNumberValue(task, "Compress").value;
     if (path.Format("%s\\%d", REGMIGRATE_CODEC_KEY, static_cast<int>(translator::FmCodecNumber(values->compress))) &&
         output->Open(path)) {
       output->QueryString("Name", compressionName);
       output->Close();
     }
   } else {
-    values->mtsMode = ReadOptional(task, "MTS_mode");
-    values->compress = ReadOptional(task, "Compress");
+    values->mtsMode = ReadNumberValue(task, "MTS_mode").value;
+    values->compress = ReadNumberValue(task, "Compress").value;
     if (output->Open(REGMIGRATE_PROFILE_KEY)) {
       if (path.Format("%d", static_cast<int>(values->compress))) output->QueryString(path, compressionName);
       output->Close();
@@ -61,10 +52,10 @@ bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CStr
   if (!ReadRequired(task, "Daily", &values->daily)) return false;
   if (values->daily == 0) {
     static const char* const kDates[6] = {"Year", "Month", "Day", "_Year", "_Month", "_Day"};
-    for (int i = 0; i < 6; ++i) values->date[i] = ReadOptional(task, kDates[i]);
+    for (int i = 0; i < 6; ++i) values->date[i] = ReadNumberValue(task, kDates[i]).value;
   }
   static const char* const kTimes[6] = {"Hour", "Minute", "Second", "_Hour", "_Minute", "_Second"};
-  for (int i = 0; i < 6; ++i) values->time[i] = ReadOptional(task, kTimes[i]);
+  for (int i = 0; i < 6; ++i) values->time[i] = ReadNumberValue(task, kTimes[i]).value;
 
   task->QueryString("Comments", comments);
   task->QueryString("SaveAs", saveAs);

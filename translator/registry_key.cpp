@@ -112,6 +112,12 @@ int CRegistryKey::QueryString(const char* name, CString* text) {
   return (text->GetLength() != 0 || buffer[0] == '\0') ? 1 : 0;
 }
 
+translator::ReadNumber ReadNumberValue(CRegistryKey* key, const char* name) {
+  DWORD value = 0;
+  const bool present = key->QueryDword(name, &value) != 0;
+  return translator::ReadNumber{present, value};
+}
+
 int CRegistryKey::SetValue(const char* name, DWORD type, const void* data, DWORD size) {
   if (m_hKey == nullptr) return 0;
   return RegSetValueExA(m_hKey, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS ? 1 : 0;

@@ -4,6 +4,8 @@
 
 #include <afxwin.h>
 
+#include "records.h"
+
 class CRegistryKey {
  public:
   CRegistryKey();
@@ -48,3 +50,7 @@ class CRegistryKey {
   HKEY m_hKey;
   CString m_strPath;
 };
+
+// A number of the open key, read into a zero: not present when it cannot be
+// read, and data shorter than 4 bytes fills only the low bytes.
+translator::ReadNumber ReadNumberValue(CRegistryKey* key, const char* name);
