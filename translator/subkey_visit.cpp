@@ -9,23 +9,40 @@
 CSubkeyVisit::~CSubkeyVisit() { free(m_pIndices); }
 
 void CSubkeyVisit::Collect(CRegistryKey* key, const char* prefix, DWORD count) {
+  if (count == 0) return;
   DWORD subkeys = 0;
-  if (count == 0 || !key->QuerySubkeyCount(&subkeys) || subkeys == 0) return;
+  if (!key->QuerySubkeyCount(&subkeys)) {
+    VisitEveryIndex(count);
+    return;
+  }
+  if (subkeys == 0) return;
   if (subkeys <= SIZE_MAX / sizeof(uint32_t))
     m_pIndices = static_cast<uint32_t*>(malloc(subkeys * sizeof(uint32_t)));
   if (m_pIndices == nullptr) {
-    m_bEveryIndex = true;
-    m_nLoopCount = count;
+    VisitEveryIndex(count);
     return;
   }
+  // Key names are at most 255 characters, so a failed listing is never a
+  // name too long for the buffer: the list is incomplete and not used.
   char name[256];
   size_t found = 0;
   for (DWORD i = 0; i < subkeys; ++i) {
+    if (!key->EnumSubkey(i, name, sizeof name)) {
+      VisitEveryIndex(count);
+      return;
+    }
     uint32_t index = 0;
-    if (key->EnumSubkey(i, name, sizeof name) && translator::LoopIndexOfName(name, prefix, &index))
-      m_pIndices[found++] = index;
+    if (translator::LoopIndexOfName(name, prefix, &index)) m_pIndices[found++] = index;
   }
   m_nCount = translator::IndicesInLoopOrder(m_pIndices, found, count);
+}
+
+void CSubkeyVisit::VisitEveryIndex(DWORD count) {
+  free(m_pIndices);
+  m_pIndices = nullptr;
+  m_nCount = 0;
+  m_bEveryIndex = true;
+  m_nLoopCount = count;
 }
 
 bool CSubkeyVisit::Next(DWORD* index) {

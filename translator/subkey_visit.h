@@ -15,13 +15,16 @@ class CSubkeyVisit {
   CSubkeyVisit& operator=(const CSubkeyVisit&) = delete;
 
   // Gathers, from the open key, the loop indices below count whose subkey is
-  // named prefix followed by the index in signed decimal. When there is no
-  // memory for the list, every index below count is visited instead.
+  // named prefix followed by the index in signed decimal. When the subkeys
+  // cannot be counted or listed, or there is no memory for the list, every
+  // index below count is visited instead, as the plain loop would.
   void Collect(CRegistryKey* key, const char* prefix, DWORD count);
   // The next loop index to try; false after the last.
   bool Next(DWORD* index);
 
  private:
+  void VisitEveryIndex(DWORD count);
+
   uint32_t* m_pIndices = nullptr;
   size_t m_nCount = 0;
   size_t m_nPosition = 0;

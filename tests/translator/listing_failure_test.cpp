@@ -1,0 +1,137 @@
+// Both migrations run in process while the subkeys of the old task and
+// channel keys cannot be counted or listed: the result must be what the
+// plain loop over every index below the stored count gives, which is what
+// the same run gives with a working listing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "iat_hook.h"
+#include "old_layout.h"
+#include "translator_app.h"
+
+namespace {
+
+using layout::Dword;
+using layout::Text;
+
+std::string TaskKey(int i) { return std::string(layout::kTasks) + "\\task" + std::to_string(i); }
+std::string ChannelKey(int i) { return std::string(layout::kChannel) + "\\Channel" + std::to_string(i); }
+
+// Tasks 0 and 2 and channels 0, 2 and 3 exist; gaps and decoys around them.
+void WriteOldLayout() {
+  ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", 4)}));
+  ASSERT_TRUE(layout::WriteKey(TaskKey(0), {Dword("ChNum", 3), Dword("Mode", 1), Dword("Daily", 0),
+                                            Dword("Year", 2026), Text("Comments", "first")}));
+  ASSERT_TRUE(layout::WriteKey(TaskKey(2), {Dword("ChNum", 5), Dword("Mode", 0x100), Dword("Daily", 0),
+                                            Dword("Hour", 7)}));
+  ASSERT_TRUE(layout::WriteKey(std::string(layout::kTasks) + "\\other", {Dword("ChNum", 9)}));
+  ASSERT_TRUE(layout::WriteKey(layout::kChannel, {Dword("Total Channel", 4)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", 8800), Text("Name", "One"), Dword("Preset", 2)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(2), {Dword("Frequence", 9300), Dword("Favor", 1)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(3), {Dword("Frequence", 8800), Dword("Favor", 6)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(7), {Dword("Frequence", 9999)}));  // beyond the count
+}
+
+struct Written {
+  layout::Values tasks, warden, channel, data;
+};
+Written ReadWritten() {
+  return Written{layout::ReadValues(layout::kTasks), layout::ReadValues(layout::kWarden),
+                 layout::ReadValues(layout::kChannel), layout::ReadValues(layout::kData)};
+}
+
+// The names of the values that differ between two keys' contents ("" when
+// none), so a failure names what went wrong without dumping every record.
+std::string ChangedValues(const layout::Values& want, const layout::Values& got) {
+  std::string names;
+  for (const auto& [name, value] : want)
+    if (got.count(name) == 0 || got.at(name) != value) names += " " + name;
+  for (const auto& [name, value] : got)
+    if (want.count(name) == 0) names += " +" + name;
+  return names;
+}
+
+// The registry's answers as the migrations see them: the subkey count fails,
+// or the listing fails from its n-th call on (0: never).
+bool g_countFails = false;
+int g_enumFailsFrom = 0;
+int g_enumCalls = 0;
+void* g_realQueryInfo = nullptr;
+void* g_realEnum = nullptr;
+
+LONG WINAPI QueryInfoKey(HKEY key, LPSTR cls, LPDWORD clsLength, LPDWORD reserved, LPDWORD subkeys,
+                         LPDWORD maxSubkey, LPDWORD maxClass, LPDWORD values, LPDWORD maxValueName,
+                         LPDWORD maxValue, LPDWORD security, PFILETIME written) {
+  if (g_countFails) return ERROR_ACCESS_DENIED;
+  return reinterpret_cast<decltype(&RegQueryInfoKeyA)>(g_realQueryInfo)(
+      key, cls, clsLength, reserved, subkeys, maxSubkey, maxClass, values, maxValueName, maxValue, security, written);
+}
+
+LONG WINAPI EnumKey(HKEY key, DWORD index, LPSTR name, LPDWORD length, LPDWORD reserved, LPSTR cls,
+                    LPDWORD clsLength, PFILETIME written) {
+  ++g_enumCalls;
+  if (g_enumFailsFrom != 0 && g_enumCalls >= g_enumFailsFrom) return ERROR_ACCESS_DENIED;
+  return reinterpret_cast<decltype(&RegEnumKeyExA)>(g_realEnum)(key, index, name, length, reserved, cls, clsLength,
+                                                                 written);
+}
+
+class SubkeyListingFailure : public ::testing::Test {
+ protected:
+  void SetUp() override { layout::DeleteTree(layout::kVideo); }
+  void TearDown() override { layout::DeleteTree(layout::kVideo); }
+
+  // Prepares the old layout and runs both migrations with the given answers.
+  Written Migrate(bool countFails, int enumFailsFrom) {
+    layout::DeleteTree(layout::kVideo);
+    WriteOldLayout();
+    {
+      iat::Replacement info("ADVAPI32.dll", "RegQueryInfoKeyA", reinterpret_cast<void*>(&QueryInfoKey));
+      iat::Replacement enumerate("ADVAPI32.dll", "RegEnumKeyExA", reinterpret_cast<void*>(&EnumKey));
+      EXPECT_TRUE(info.installed());
+      EXPECT_TRUE(enumerate.installed());
+      g_realQueryInfo = info.original();
+      g_realEnum = enumerate.original();
+      g_countFails = countFails;
+      g_enumFailsFrom = enumFailsFrom;
+      g_enumCalls = 0;
+      CTranslatorApp app;
+      app.MigrateRecordingTasks();
+      app.MigrateFmChannels();
+      g_countFails = false;
+      g_enumFailsFrom = 0;
+    }
+    return ReadWritten();
+  }
+};
+
+TEST_F(SubkeyListingFailure, GivesWhatThePlainLoopGives) {
+  const Written plain = Migrate(false, 0);
+  // What the plain loop gives: tasks 0 and 2, and two distinct frequencies.
+  ASSERT_EQ(Dword("", 2).data, plain.warden.at("NumOfTask").second);
+  ASSERT_EQ(1u, plain.tasks.count("1"));
+  ASSERT_EQ(Dword("", 2).data, plain.channel.at("Total Channel").second);
+  ASSERT_EQ(2u, plain.data.size());
+
+  struct Row {
+    const char* what;
+    bool countFails;
+    int enumFailsFrom;
+  };
+  const Row rows[] = {
+      {"count fails", true, 0},
+      {"listing fails at once", false, 1},
+      // The task key lists three subkeys: the channel listing fails midway.
+      {"listing fails at the channel key's second name", false, 5},
+      {"listing fails at the task key's last name", false, 3},
+  };
+  for (const Row& row : rows) {
+    const Written got = Migrate(row.countFails, row.enumFailsFrom);
+    EXPECT_EQ("", ChangedValues(plain.tasks, got.tasks)) << row.what << ": task records";
+    EXPECT_EQ("", ChangedValues(plain.warden, got.warden)) << row.what << ": task count";
+    EXPECT_EQ("", ChangedValues(plain.channel, got.channel)) << row.what << ": channel tables";
+    EXPECT_EQ("", ChangedValues(plain.data, got.data)) << row.what << ": channel records";
+  }
+}
+
+}  // namespace
