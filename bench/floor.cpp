@@ -50,10 +50,11 @@ int main(int argc, char** argv) {
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kData, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &data,
                       nullptr) != ERROR_SUCCESS)
     return 1;
+  // One record per distinct frequency (the list repeats after 1000).
   DWORD distinct = 0;
-  for (DWORD i = 0; i < n; ++i) {
+  for (DWORD i = 0; i < n && i < 1000; ++i) {
     const DWORD frequency = bench::ChannelFrequency(i);
-    if (i < 1000) table[distinct++] = frequency;
+    table[distinct++] = frequency;
     snprintf(name, sizeof name, "%d", static_cast<int>(frequency));
     RegSetValueExA(data, name, 0, REG_BINARY, channel, sizeof channel);
   }

@@ -101,7 +101,8 @@ void FuzzChannels(FuzzInput& input) {
     } else if (ChannelTableHasRoom(*tables)) {
       ChannelRecord record;
       std::memset(&record, 0, sizeof record);
-      BuildChannelRecord(*tables, f, name.empty() ? nullptr : name.data(), nameSize, preset, favor, &record);
+      BuildChannelRecord(f, name.empty() ? nullptr : name.data(), nameSize, preset, favor, &record);
+      record.nIndex = tables->count;
       FUZZ_CHECK(record.nIndex == tables->count && record.nFrequency == f);
       FUZZ_CHECK(record.nPreset == 0 || IsPresetNumber(record.nPreset));
       const std::size_t copied = std::min<std::size_t>(nameSize, kChannelNameBytes);

@@ -1,6 +1,9 @@
 // The FM channel-list migration: one ChannelRecord per distinct frequency
 // under "Data", the preset and channel tables, and the new channel count.
 // The "Data" key marks the list as converted; later runs leave it alone.
+// The whole old list is read and every record decided before "Data" is
+// created, so a run that ends early leaves a list marked but incomplete only
+// while the new layout is being written.
 #include <string.h>
 
 #include "records.h"
@@ -9,20 +12,65 @@
 #include "subkey_visit.h"
 #include "translator_app.h"
 
-using translator::ChannelRecord;
+using translator::ChannelPlan;
 using translator::ChannelTables;
+using translator::PlannedChannel;
 using translator::ReadNumber;
 
+namespace {
+
+// Reads every channel of the old list that the count loop would open into
+// the plan. The list handle is open on the "Channel" key.
+void ReadChannelList(CRegistryKey* list, DWORD total, ChannelPlan* plan) {
+  CSubkeyVisit visit;
+  visit.Collect(list, "Channel", total);
+
+  CRegistryKey channel;
+  CString path;
+  DWORD i = 0;
+  while (visit.Next(&i)) {
+    if (!path.Format("%s\\Channel%d", REGMIGRATE_CHANNEL_KEY, static_cast<int>(i)) || !channel.Open(path)) continue;
+    DWORD frequency = 0;
+    if (!channel.QueryDword("Frequence", &frequency)) {
+      channel.Close();
+      continue;
+    }
+    // The visit goes in the loop's order, so i orders the preset claims.
+    PlannedChannel* planned = translator::FindPlannedChannel(plan, frequency);
+    if (planned != nullptr) {
+      // An earlier channel had the same frequency: read only what it lacks.
+      ReadNumber favor = {false, 0};
+      ReadNumber preset = {false, 0};
+      if (planned->record.nFavorite == 0) favor = ReadNumberValue(&channel, "Favor");
+      if (!translator::IsPresetNumber(planned->record.nPreset)) preset = ReadNumberValue(&channel, "Preset");
+      translator::PlanMergedChannel(preset, favor, i, planned);
+    } else if (translator::ChannelPlanHasRoom(*plan)) {
+      // Beyond the table's 1024 frequencies a further one gets no record.
+      char name[translator::kChannelNameBytes];
+      DWORD nameSize = sizeof name;
+      if (!channel.QueryValue("Name", name, &nameSize)) nameSize = 0;
+      const ReadNumber preset = ReadNumberValue(&channel, "Preset");
+      const ReadNumber favor = ReadNumberValue(&channel, "Favor");
+      translator::PlanNewChannel(frequency, name, nameSize, preset, favor, i, plan);
+    }
+    channel.Close();
+  }
+}
+
+}  // namespace
+
 void CTranslatorApp::MigrateFmChannels() {
-  // The tables are over a page (4136 bytes): as a local they would make the
-  // compiler probe the stack page by page. The migration runs once per
-  // process, so one static copy, cleared on entry, serves.
+  // The plan holds up to 1024 records (about 540 KB) and the tables are over
+  // a page: far too much for the stack, and as locals they would make the
+  // compiler probe it page by page. The migration runs once per process, so
+  // one static copy of each, cleared on entry, serves.
+  static ChannelPlan plan;
   static ChannelTables tables;
+  memset(&plan, 0, sizeof plan);
   memset(&tables, 0, sizeof tables);
 
   CRegistryKey list;
   CRegistryKey data;
-  CRegistryKey channel;
   if (!list.Open(REGMIGRATE_CHANNEL_KEY)) return;
   DWORD total = 0;
   if (!list.QueryDword("Total Channel", &total) || total == 0) {
@@ -34,66 +82,26 @@ void CTranslatorApp::MigrateFmChannels() {
     list.Close();
     return;
   }
+  ReadChannelList(&list, total, &plan);
+
+  // From here on only the new layout is written.
   if (!data.Create(REGMIGRATE_DATA_KEY)) {
     list.Close();
     return;
   }
-
-  CSubkeyVisit visit;
-  visit.Collect(&list, "Channel", total);
-
-  ChannelRecord image;
-  CString path;
   CString frequencyName;
-  DWORD i = 0;
-  while (visit.Next(&i)) {
-    if (!path.Format("%s\\Channel%d", REGMIGRATE_CHANNEL_KEY, static_cast<int>(i)) || !channel.Open(path)) continue;
-    DWORD frequency = 0;
-    if (!channel.QueryDword("Frequence", &frequency)) {
-      channel.Close();
-      continue;
-    }
-    // A frequency whose value name cannot be formatted is left out.
-    if (!frequencyName.Format("%d", static_cast<int>(frequency))) {
-      channel.Close();
-      continue;
-    }
-
-    // A failed read leaves the image as it is: cleared for a new frequency.
-    memset(&image, 0, sizeof image);
-    DWORD size = sizeof image;
-    const bool isNew = !data.QueryValue(frequencyName, &image, &size);
-    bool claimsPreset = false;
-    if (!isNew) {
-      // An earlier channel of this run had the same frequency.
-      ReadNumber favor = {false, 0};
-      ReadNumber preset = {false, 0};
-      if (image.nFavorite == 0) favor = ReadNumberValue(&channel, "Favor");
-      if (!translator::IsPresetNumber(image.nPreset)) preset = ReadNumberValue(&channel, "Preset");
-      claimsPreset = translator::MergeChannelRecord(preset, favor, &image);
-    } else {
-      if (!translator::ChannelTableHasRoom(tables)) {
-        // The table is full: a further frequency gets no record.
-        channel.Close();
-        continue;
-      }
-      char name[translator::kChannelNameBytes];
-      DWORD nameSize = sizeof name;
-      if (!channel.QueryValue("Name", name, &nameSize)) nameSize = 0;
-      const ReadNumber preset = ReadNumberValue(&channel, "Preset");
-      const ReadNumber favor = ReadNumberValue(&channel, "Favor");
-      translator::BuildChannelRecord(tables, frequency, name, nameSize, preset, favor, &image);
-    }
-    // The tables change only once the record is stored.
-    if (data.SetValue(frequencyName, REG_BINARY, &image, sizeof image)) {
-      if (isNew) translator::CommitNewChannelRecord(image, &tables);
-      // A new record claims the preset it has; a merged one only the preset
-      // it took from this channel.
-      if (isNew || claimsPreset) translator::CommitPresetClaim(image, &tables);
-    }
-    channel.Close();
+  for (uint32_t r = 0; r < plan.count; ++r) {
+    PlannedChannel* planned = &plan.channels[r];
+    // A record's index is its place among the records written; the tables
+    // change only once the record is stored.
+    translator::PrepareChannelWrite(tables, planned);
+    // A record whose value name cannot be formatted is not written.
+    if (!frequencyName.Format("%d", static_cast<int>(planned->record.nFrequency))) continue;
+    if (data.SetValue(frequencyName, REG_BINARY, &planned->record, sizeof planned->record))
+      translator::CommitChannelWrite(planned, &tables);
   }
   data.Close();
+  translator::CommitPresetClaims(plan, &tables);
 
   list.SetValue("Preset", REG_BINARY, tables.preset, sizeof tables.preset);
   list.SetValue("Channel", REG_BINARY, tables.channel, sizeof tables.channel);

@@ -55,9 +55,8 @@ void BuildTaskRecord(const TaskValues& values, const TaskTexts& texts, const Run
   CopyTextField(record->szSaveAs, sizeof record->szSaveAs, texts.saveAs);
 }
 
-void BuildChannelRecord(const ChannelTables& tables, uint32_t frequency, const char* name, uint32_t nameSize,
-                        ReadNumber preset, ReadNumber favor, ChannelRecord* record) {
-  record->nIndex = tables.count;
+void BuildChannelRecord(uint32_t frequency, const char* name, uint32_t nameSize, ReadNumber preset,
+                        ReadNumber favor, ChannelRecord* record) {
   record->nFrequency = frequency;
   if (name != nullptr) std::memcpy(record->szName, name, std::min(nameSize, kChannelNameBytes));
   if (preset.present) record->nPreset = preset.value;
@@ -82,6 +81,44 @@ void CommitNewChannelRecord(const ChannelRecord& record, ChannelTables* tables) 
 
 void CommitPresetClaim(const ChannelRecord& record, ChannelTables* tables) {
   if (IsPresetNumber(record.nPreset)) tables->preset[record.nPreset - 1] = record.nFrequency;
+}
+
+PlannedChannel* FindPlannedChannel(ChannelPlan* plan, uint32_t frequency) {
+  for (uint32_t i = 0; i < plan->count; ++i)
+    if (plan->channels[i].record.nFrequency == frequency) return &plan->channels[i];
+  return nullptr;
+}
+
+void PlanNewChannel(uint32_t frequency, const char* name, uint32_t nameSize, ReadNumber preset, ReadNumber favor,
+                    uint32_t position, ChannelPlan* plan) {
+  if (!ChannelPlanHasRoom(*plan)) return;
+  PlannedChannel& planned = plan->channels[plan->count++];
+  std::memset(&planned, 0, sizeof planned);
+  BuildChannelRecord(frequency, name, nameSize, preset, favor, &planned.record);
+  planned.presetClaim = position;
+}
+
+void PlanMergedChannel(ReadNumber preset, ReadNumber favor, uint32_t position, PlannedChannel* planned) {
+  if (MergeChannelRecord(preset, favor, &planned->record)) planned->presetClaim = position;
+}
+
+void CommitChannelWrite(PlannedChannel* planned, ChannelTables* tables) {
+  planned->written = true;
+  CommitNewChannelRecord(planned->record, tables);
+}
+
+void CommitPresetClaims(const ChannelPlan& plan, ChannelTables* tables) {
+  bool claimed[kPresetCount] = {};
+  uint32_t latest[kPresetCount] = {};
+  for (uint32_t i = 0; i < plan.count; ++i) {
+    const PlannedChannel& planned = plan.channels[i];
+    if (!planned.written || !IsPresetNumber(planned.record.nPreset)) continue;
+    const uint32_t k = planned.record.nPreset - 1;
+    if (claimed[k] && planned.presetClaim < latest[k]) continue;
+    claimed[k] = true;
+    latest[k] = planned.presetClaim;
+    CommitPresetClaim(planned.record, tables);
+  }
 }
 
 bool LoopIndexOfName(const char* name, const char* prefix, uint32_t* index) {

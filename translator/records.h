@@ -136,10 +136,10 @@ void CopyTextField(char* field, size_t width, const char* text);
 // Fills a cleared record from one task's values and texts.
 void BuildTaskRecord(const TaskValues& values, const TaskTexts& texts, const RunDate& runDate, TaskRecord* record);
 
-// A new frequency: fills a cleared record with the position the tables would
-// give it. name/nameSize: the raw "Name" data (nameSize 0: none).
-void BuildChannelRecord(const ChannelTables& tables, uint32_t frequency, const char* name, uint32_t nameSize,
-                        ReadNumber preset, ReadNumber favor, ChannelRecord* record);
+// A new frequency: fills a cleared record; its nIndex is given when it is
+// written. name/nameSize: the raw "Name" data (nameSize 0: none).
+void BuildChannelRecord(uint32_t frequency, const char* name, uint32_t nameSize, ReadNumber preset,
+                        ReadNumber favor, ChannelRecord* record);
 // Whether a record's preset number names a preset (1 to 10).
 inline bool IsPresetNumber(uint32_t preset) { return preset >= 1 && preset <= kPresetCount; }
 // Merges a further channel of the same frequency into its record. Gives true
@@ -153,6 +153,40 @@ void CommitNewChannelRecord(const ChannelRecord& record, ChannelTables* tables);
 void CommitPresetClaim(const ChannelRecord& record, ChannelTables* tables);
 // Whether the channel table has room for another frequency.
 inline bool ChannelTableHasRoom(const ChannelTables& tables) { return tables.count < kChannelTableSize; }
+
+// The whole old channel list as read, decided before anything is written:
+// one record per distinct frequency, in the order in which the list first
+// names it, at most as many as the channel table holds.
+struct PlannedChannel {
+  ChannelRecord record;
+  // Position, among the channels read, of the one whose preset the record
+  // took; the latest claim of a preset takes its table entry.
+  uint32_t presetClaim;
+  bool written;
+};
+struct ChannelPlan {
+  PlannedChannel channels[kChannelTableSize];
+  uint32_t count;
+};
+
+// The planned record of a frequency, or null.
+PlannedChannel* FindPlannedChannel(ChannelPlan* plan, uint32_t frequency);
+inline bool ChannelPlanHasRoom(const ChannelPlan& plan) { return plan.count < kChannelTableSize; }
+// Plans a new frequency read at position (see BuildChannelRecord); the caller
+// checks for room first.
+void PlanNewChannel(uint32_t frequency, const char* name, uint32_t nameSize, ReadNumber preset, ReadNumber favor,
+                    uint32_t position, ChannelPlan* plan);
+// Merges a further channel of a planned frequency, read at position.
+void PlanMergedChannel(ReadNumber preset, ReadNumber favor, uint32_t position, PlannedChannel* planned);
+// Before a planned record's write: its index is the next channel table entry.
+inline void PrepareChannelWrite(const ChannelTables& tables, PlannedChannel* planned) {
+  planned->record.nIndex = tables.count;
+}
+// After a planned record's write succeeded: it takes its table entry.
+void CommitChannelWrite(PlannedChannel* planned, ChannelTables* tables);
+// After every write: each preset entry names the written record with the
+// latest claim of that preset.
+void CommitPresetClaims(const ChannelPlan& plan, ChannelTables* tables);
 
 // The loop index i whose subkey name prefix + "%d" (i as signed) equals name,
 // compared as the registry compares names: case-insensitively. Folding the
