@@ -4,16 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "stand_in.h"
 #include "suite_test.h"
 
+using restart_test::StartAs;
 using suite_test::Child;
 
 namespace {
-
-bool StartAs(Child& child, const std::string& tag, const std::string& fileName) {
-  const std::string path = suite_test::ScratchFolder("demo_" + tag) + "\\" + fileName;
-  return suite_test::CopyFileTo(suite_test::HelperProgram("fakeproc.exe"), path) && child.Start(path, "--life 60000");
-}
 
 void Report(const char* name, Child& child) {
   if (child.Wait(5000)) {
@@ -27,8 +24,8 @@ void Report(const char* name, Child& child) {
 
 int main() {
   Child lower, upper, look;
-  if (!StartAs(lower, "lower", "explorer.exe") || !StartAs(upper, "upper", "EXPLORER.EXE") ||
-      !StartAs(look, "look", "IEXPLORER.EXE")) {
+  if (!StartAs(lower, "demo_lower", "explorer.exe") || !StartAs(upper, "demo_upper", "EXPLORER.EXE") ||
+      !StartAs(look, "demo_look", "IEXPLORER.EXE")) {
     std::printf("could not start the stand-in processes\n");
     return 1;
   }

@@ -7,20 +7,15 @@
 #include <vector>
 
 #include "instance_guard.h"
+#include "stand_in.h"
 #include "suite_test.h"
 
+using restart_test::StartAs;
 using suite_test::Child;
 
 namespace {
 
 const DWORD kRunTimeout = 60000;
-
-// Starts a copy of the waiting helper under the given file name.
-bool StartAs(Child& child, const std::string& folderTag, const std::string& fileName,
-             const std::string& arguments = "--life 60000") {
-  const std::string path = suite_test::ScratchFolder(folderTag) + "\\" + fileName;
-  return suite_test::CopyFileTo(suite_test::HelperProgram("fakeproc.exe"), path) && child.Start(path, arguments);
-}
 
 // A copy of restarter.exe that sees the given release.
 std::string RestarterAs(const std::string& release, const std::string& tag) {

@@ -11,8 +11,10 @@
 
 #include "iat_hook.h"
 #include "shell_restart.h"
+#include "stand_in.h"
 #include "suite_test.h"
 
+using restart_test::StartAs;
 using suite_test::Child;
 
 namespace {
@@ -99,14 +101,6 @@ class ScriptedToolhelp {
   SetFn set_ = nullptr;
   SawFn sawBadSize_ = nullptr;
 };
-
-// Starts a copy of the waiting helper under the given file name, in a folder
-// of its own.
-bool StartAs(Child& child, const std::string& folderTag, const std::string& fileName) {
-  const std::string folder = suite_test::ScratchFolder(folderTag);
-  const std::string path = folder + "\\" + fileName;
-  return suite_test::CopyFileTo(suite_test::HelperProgram("fakeproc.exe"), path) && child.Start(path, "--life 60000");
-}
 
 class ShellRestart : public ::testing::Test {
  protected:

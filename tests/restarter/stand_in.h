@@ -1,0 +1,19 @@
+// Stand-in processes for the restart tests: copies of the waiting helper
+// under the program file names the tests need (the shell, a mutex holder).
+#pragma once
+
+#include <string>
+
+#include "suite_test.h"
+
+namespace restart_test {
+
+// Starts a copy of the waiting helper as fileName, in a fresh folder of its
+// own named by folderTag.
+inline bool StartAs(suite_test::Child& child, const std::string& folderTag, const std::string& fileName,
+                    const std::string& arguments = "--life 60000") {
+  const std::string path = suite_test::ScratchFolder(folderTag) + "\\" + fileName;
+  return suite_test::CopyFileTo(suite_test::HelperProgram("fakeproc.exe"), path) && child.Start(path, arguments);
+}
+
+}  // namespace restart_test
