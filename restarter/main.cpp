@@ -2,35 +2,6 @@
 // asks Windows to restart, elsewhere it does nothing. Always exits with 0.
 #include <windows.h>
 
-#include "instance_guard.h"
-#include "shell_restart.h"
-#include "suitelib/module.h"
-#include "suitelib/owners.h"
-#include "suitelib/platform_family.h"
+#include "restarter_run.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  ModuleInstance = instance;
-
-  // A mutex of that name exists: another copy runs (or ran and is still
-  // held open). Its handle goes with the process.
-  if (OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName) != nullptr) return 0;
-
-  suite::KernelHandle mutex(CreateMutexA(nullptr, TRUE, kInstanceMutexName));
-  if (AnotherCopyCreatedMutex(GetLastError())) return 0;
-
-  if (IsWin98Family()) TerminateShellAndRestart(RESTART_KILL_SHELL);
-
-  if (mutex) ReleaseMutex(mutex.get());
-  mutex.reset();
-
-  // Drain the thread's queue: the posted WM_DESTROY reaches no window, then
-  // the quit message ends the loop.
-  PostQuitMessage(0);
-  PostMessageA(nullptr, WM_DESTROY, 0, 0);
-  MSG msg{};
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  return static_cast<int>(msg.wParam);
-}
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunRestarter(instance); }
