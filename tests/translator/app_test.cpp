@@ -90,12 +90,10 @@ TEST_F(Translator, CommandLineChangesNothing) {
   }
 }
 
+// A task record whose only date field is the start year.
 std::string TaskRecordBytes(DWORD mode, DWORD channel, WORD year, const std::string& name, const std::string& saveAs,
                             const std::string& comments) {
-  return Bytes(1024)
-      .U32(0, mode)
-      .U32(4, channel)
-      .U16(12, year)
+  return layout::TaskRecord(mode, channel, 0, layout::When{year, 0, 0, 0, 0, 0}, layout::When{}, 0, 0)
       .Str(128, name)
       .Str(256, saveAs)
       .Str(511, comments)

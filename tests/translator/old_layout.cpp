@@ -100,6 +100,15 @@ Bytes& Bytes::Str(size_t offset, const std::string& text) {
   return *this;
 }
 
+Bytes TaskRecord(DWORD mode, DWORD channel, DWORD daily, When start, When end, DWORD lapse, DWORD compression) {
+  Bytes r(1024);
+  r.U32(0, mode).U32(4, channel).U32(8, daily).U32(44, lapse).U32(48, compression);
+  r.U16(12, start.year).U16(14, start.month).U16(18, start.day).U16(20, start.hour).U16(22, start.minute)
+      .U16(24, start.second);
+  r.U16(28, end.year).U16(30, end.month).U16(34, end.day).U16(36, end.hour).U16(38, end.minute).U16(40, end.second);
+  return r;
+}
+
 std::string Difference(const std::string& want, const std::string& got) {
   if (want == got) return "same";
   char line[128];

@@ -58,6 +58,16 @@ class Bytes {
   std::string data_;
 };
 
+// Start or end date and time of a task, as its record stores them.
+struct When {
+  WORD year, month, day, hour, minute, second;
+};
+
+// A task record of the new layout (1024 bytes) with its numbers in place;
+// callers add the texts: the codec or profile name at 128, "SaveAs" at 256,
+// "Comments" at 511.
+Bytes TaskRecord(DWORD mode, DWORD channel, DWORD daily, When start, When end, DWORD lapse, DWORD compression);
+
 // A readable account of where two byte images differ.
 std::string Difference(const std::string& want, const std::string& got);
 

@@ -14,23 +14,11 @@ using layout::Bytes;
 using layout::Dword;
 using layout::Raw;
 using layout::Text;
+using layout::TaskRecord;
 using layout::Value;
+using layout::When;
 
 std::string TaskKey(const std::string& name) { return std::string(layout::kTasks) + "\\" + name; }
-
-// Start and end date and time of a task as stored in its record.
-struct When {
-  WORD year, month, day, hour, minute, second;
-};
-
-Bytes Record(DWORD mode, DWORD channel, DWORD daily, When start, When end, DWORD lapse, DWORD compression) {
-  Bytes r(1024);
-  r.U32(0, mode).U32(4, channel).U32(8, daily).U32(44, lapse).U32(48, compression);
-  r.U16(12, start.year).U16(14, start.month).U16(18, start.day).U16(20, start.hour).U16(22, start.minute)
-      .U16(24, start.second);
-  r.U16(28, end.year).U16(30, end.month).U16(34, end.day).U16(36, end.hour).U16(38, end.minute).U16(40, end.second);
-  return r;
-}
 
 std::vector<Value> DateValues(When start, When end) {
   return {Dword("Year", start.year),    Dword("Month", start.month),   Dword("Day", start.day),
@@ -100,15 +88,15 @@ TEST_F(TaskMigration, FmAndTvTasksBecomeExactRecords) {
   ASSERT_EQ(0u, layout::RunTranslator());
 
   ExpectRecords({
-      Record(0x103, 4, 0, kStart, kEnd, 30, 0x00030005)
+      TaskRecord(0x103, 4, 0, kStart, kEnd, 30, 0x00030005)
           .Str(128, "MPEG Layer-3 128k")
           .Str(256, "C:\\Rec\\news.wav")
           .Str(511, "Morning news")
           .str(),
-      Record(2, 21, 0, kStart, kEnd, 0, 0x01010207).Str(128, "DVD quality").str(),
-      Record(0, 5, 0, kStart, kEnd, 1, 0x05).Str(128, "Profile 261").str(),
-      Record(0xFE, 9, 0, When{0x07E9, 3, 0, 23, 0, 0}, When{0, 0, 4, 0, 0, 0}, 0, 0xFE).Str(128, "Negative").str(),
-      Record(0x100, 1, 0, When{}, When{}, 0, 0x00090000).str(),
+      TaskRecord(2, 21, 0, kStart, kEnd, 0, 0x01010207).Str(128, "DVD quality").str(),
+      TaskRecord(0, 5, 0, kStart, kEnd, 1, 0x05).Str(128, "Profile 261").str(),
+      TaskRecord(0xFE, 9, 0, When{0x07E9, 3, 0, 23, 0, 0}, When{0, 0, 4, 0, 0, 0}, 0, 0xFE).Str(128, "Negative").str(),
+      TaskRecord(0x100, 1, 0, When{}, When{}, 0, 0x00090000).str(),
   });
   // The old layout is still there.
   EXPECT_EQ(Dword("", 5).data, layout::ReadValues(layout::kWarden).at("TaskNum").second);
@@ -131,7 +119,7 @@ TEST_F(TaskMigration, LeftOutTasksCloseTheNumbering) {
 
   ASSERT_EQ(0u, layout::RunTranslator());
 
-  ExpectRecords({Record(1, 100, 0, When{}, When{}, 0, 0).str(), Record(1, 105, 0, When{}, When{}, 0, 0).str()});
+  ExpectRecords({TaskRecord(1, 100, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 105, 0, When{}, When{}, 0, 0).str()});
   EXPECT_EQ("old", layout::ReadValues(layout::kTasks).at("9").second);
 }
 
@@ -165,8 +153,8 @@ TEST_F(TaskMigration, HugeCountsVisitOnlyTheSubkeysThatExist) {
   for (size_t i = 0; i < 7; ++i)
     ASSERT_TRUE(layout::WriteKey(TaskKey(names[i]), {Dword("ChNum", channels[i]), Dword("Mode", 1), Dword("Daily", 0)}));
   ASSERT_EQ(0u, layout::RunTranslator());
-  ExpectRecords({Record(1, 10, 0, When{}, When{}, 0, 0).str(), Record(1, 11, 0, When{}, When{}, 0, 0).str(),
-                 Record(1, 12, 0, When{}, When{}, 0, 0).str(), Record(1, 40, 0, When{}, When{}, 0, 0).str()});
+  ExpectRecords({TaskRecord(1, 10, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 11, 0, When{}, When{}, 0, 0).str(),
+                 TaskRecord(1, 12, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 40, 0, When{}, When{}, 0, 0).str()});
 
   // A text "123" read as a number: 3,355,185 tasks, three of them present.
   layout::DeleteTree(layout::kVideo);
@@ -175,8 +163,8 @@ TEST_F(TaskMigration, HugeCountsVisitOnlyTheSubkeysThatExist) {
     ASSERT_TRUE(layout::WriteKey(TaskKey("task" + std::to_string(i)),
                                  {Dword("ChNum", 50 + i), Dword("Mode", 1), Dword("Daily", 0)}));
   ASSERT_EQ(0u, layout::RunTranslator());
-  ExpectRecords({Record(1, 50, 0, When{}, When{}, 0, 0).str(), Record(1, 51, 0, When{}, When{}, 0, 0).str(),
-                 Record(1, 52, 0, When{}, When{}, 0, 0).str()});
+  ExpectRecords({TaskRecord(1, 50, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 51, 0, When{}, When{}, 0, 0).str(),
+                 TaskRecord(1, 52, 0, When{}, When{}, 0, 0).str()});
 }
 
 TEST_F(TaskMigration, TextsAtAndBeyondTheirFields) {
@@ -199,7 +187,7 @@ TEST_F(TaskMigration, TextsAtAndBeyondTheirFields) {
                                                      Text("SaveAs", std::string(row.saveAs, 's')),
                                                      Text("Comments", std::string(row.comments, 'c'))}));
     ASSERT_EQ(0u, layout::RunTranslator()) << "row " << i;
-    ExpectRecords({Record(0x100, 1, 0, When{}, When{}, 0, 0)
+    ExpectRecords({TaskRecord(0x100, 1, 0, When{}, When{}, 0, 0)
                        .Str(128, std::string(row.keptName, 'n'))
                        .Str(256, std::string(row.keptSaveAs, 's'))
                        .Str(511, std::string(row.keptComments, 'c'))
@@ -231,9 +219,9 @@ TEST_F(TaskMigration, DailyTasksTakeTheRunsUtcDate) {
   for (const SYSTEMTIME& day : {before, after}) {
     const When start = {day.wYear, day.wMonth, day.wDay, kStart.hour, kStart.minute, kStart.second};
     const When end = {day.wYear, day.wMonth, day.wDay, kEnd.hour, kEnd.minute, kEnd.second};
-    const std::string first = Record(0x100, 3, 1, start, end, 0, 0).str();
+    const std::string first = TaskRecord(0x100, 3, 1, start, end, 0, 0).str();
     const std::string second =
-        Record(0x100, 4, 7, When{day.wYear, day.wMonth, day.wDay, 0, 0, 0}, When{day.wYear, day.wMonth, day.wDay, 0, 0, 8},
+        TaskRecord(0x100, 4, 7, When{day.wYear, day.wMonth, day.wDay, 0, 0, 0}, When{day.wYear, day.wMonth, day.wDay, 0, 0, 8},
                0, 0)
             .str();
     const layout::Values values = layout::ReadValues(layout::kTasks);
