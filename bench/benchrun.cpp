@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "layout_keys.h"
 #include "plan.h"
 
 namespace {
 
-const char kVideo[] = "Software\\Haldrun\\Video";
-const char kWarden[] = "Software\\Haldrun\\Video\\ZKWarden";
-const char kTasks[] = "Software\\Haldrun\\Video\\ZKWarden\\TaskToDo";
-const char kChannel[] = "Software\\Haldrun\\Video\\ZKFM\\Channel";
-const char kData[] = "Software\\Haldrun\\Video\\ZKFM\\Channel\\Data";
+using layout::kChannel;
+using layout::kData;
+using layout::kTasks;
+using layout::kVideo;
+using layout::kWarden;
 
 void DeleteBelow(HKEY parent, const char* path) {
   HKEY key;

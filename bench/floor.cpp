@@ -8,14 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "layout_keys.h"
 #include "plan.h"
 
 namespace {
 
-const char kWarden[] = "Software\\Haldrun\\Video\\ZKWarden";
-const char kTasks[] = "Software\\Haldrun\\Video\\ZKWarden\\TaskToDo";
-const char kChannel[] = "Software\\Haldrun\\Video\\ZKFM\\Channel";
-const char kData[] = "Software\\Haldrun\\Video\\ZKFM\\Channel\\Data";
+using layout::kChannel;
+using layout::kData;
+using layout::kTasks;
+using layout::kWarden;
 
 void Close(HKEY key) {
   RegFlushKey(key);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "layout_keys.h"
 #include "seeded_rng.h"
 #include "suite_test.h"
 
@@ -24,13 +25,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr char kHaldrun[] = "Software\\Haldrun";
-constexpr char kWarden[] = "Software\\Haldrun\\Video\\ZKWarden";
-constexpr char kTaskToDo[] = "Software\\Haldrun\\Video\\ZKWarden\\TaskToDo";
-constexpr char kCodec[] = "Software\\Haldrun\\Video\\ZKFM\\Codec";
-constexpr char kProfile[] = "Software\\Haldrun\\Video\\ZKTV\\ProfileName";
-constexpr char kChannel[] = "Software\\Haldrun\\Video\\ZKFM\\Channel";
-constexpr char kData[] = "Software\\Haldrun\\Video\\ZKFM\\Channel\\Data";
+using layout::kChannel;
+using layout::kCodec;
+using layout::kData;
+using layout::kProfile;
+using layout::kTasks;
+using layout::kWarden;
 
 constexpr std::size_t kTaskRecordSize = 1024;
 constexpr std::size_t kChannelRecordSize = 528;
@@ -403,18 +403,18 @@ bool WriteOldLayout(const OldLayout& old) {
   }
   if (old.taskToDoExists) {
     Key todo;
-    ok &= CreateKey(kTaskToDo, &todo);
+    ok &= CreateKey(kTasks, &todo);
   }
   for (const auto& [i, t] : old.tasks) {
     if (!t.exists) continue;
     Key task;
-    ok &= CreateKey(std::string(kTaskToDo) + "\\" + old.taskPrefix.at(i) + SignedDecimal(i), &task);
+    ok &= CreateKey(std::string(kTasks) + "\\" + old.taskPrefix.at(i) + SignedDecimal(i), &task);
     for (const auto& [name, value] : t.values) ok &= WriteValue(task.h, name, value);
   }
   // Decoys: a complete, valid task under a name no loop forms.
   for (const std::string& decoy : old.taskDecoys) {
     Key task;
-    ok &= CreateKey(std::string(kTaskToDo) + "\\" + decoy, &task);
+    ok &= CreateKey(std::string(kTasks) + "\\" + decoy, &task);
     Value one;
     one.present = true;
     one.data = LittleEndian(1);
@@ -601,7 +601,7 @@ void CheckTasks(const OldLayout& old, const SYSTEMTIME& before, const SYSTEMTIME
   EXPECT_EQ(ReadStored(warden.h, "TaskNum", &taskNum), old.taskNum.present) << "the old count stays";
 
   Key todo;
-  if (!OpenKey(kTaskToDo, &todo)) {
+  if (!OpenKey(kTasks, &todo)) {
     EXPECT_EQ(n, 0u) << "records counted without their key";
     return;
   }
@@ -774,7 +774,7 @@ TEST(RegmigrateHostile, RandomOldLayoutsConvertConsistently) {
   const std::string program = suite_test::WindowsPath(SUITE_REGMIGRATE_EXE);
   for (std::uint64_t seed : Seeds()) {
     SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun alone with SUITE_HOSTILE_SEED=" + std::to_string(seed) + ")");
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kHaldrun);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, layout::kSuite);
     const OldLayout old = Generate(seed);
     ASSERT_TRUE(WriteOldLayout(old));
     std::map<std::string, Stored> listBefore;
@@ -798,7 +798,7 @@ TEST(RegmigrateHostile, RandomOldLayoutsConvertConsistently) {
     CheckTasks(old, before, after);
     CheckFm(old, listBefore);
   }
-  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kHaldrun);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, layout::kSuite);
 }
 
 }  // namespace

@@ -8,16 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace layout {
+#include "layout_keys.h"
 
-#define LAYOUT_VIDEO "Software\\Haldrun\\Video"
-constexpr const char* kVideo = LAYOUT_VIDEO;
-constexpr const char* kWarden = LAYOUT_VIDEO "\\ZKWarden";
-constexpr const char* kTasks = LAYOUT_VIDEO "\\ZKWarden\\TaskToDo";
-constexpr const char* kCodec = LAYOUT_VIDEO "\\ZKFM\\Codec";
-constexpr const char* kProfile = LAYOUT_VIDEO "\\ZKTV\\ProfileName";
-constexpr const char* kChannel = LAYOUT_VIDEO "\\ZKFM\\Channel";
-constexpr const char* kData = LAYOUT_VIDEO "\\ZKFM\\Channel\\Data";
+namespace layout {
 
 // One registry value: its type and raw data.
 struct Value {
