@@ -80,17 +80,17 @@ TEST(UpdateRecord, ValidityAndTextFields) {
 }
 
 // Records for the check: entries given as {name, version, in use}.
-struct EntrySpec {
+struct EntryRow {
   const char* name;
   const char* version;
   int inUse;
 };
 
-void Fill(UpdateInfo& info, std::initializer_list<EntrySpec> entries) {
+void Fill(UpdateInfo& info, std::initializer_list<EntryRow> entries) {
   std::memset(&info, 0, sizeof info);
   info.valid = 1;
   int i = 0;
-  for (const EntrySpec& e : entries) {
+  for (const EntryRow& e : entries) {
     StoreUpdateText(info.files[i].name, e.name);
     StoreUpdateText(info.files[i].version, e.version);
     info.files[i].inUse = e.inUse;
