@@ -136,8 +136,10 @@ TEST(RestarterGuard, AnyHolderOfTheMutexStopsEveryCopy) {
   }
 }
 
-// Copies started together without any other holder: each ends with 0 and
-// the shell is gone.
+// Copies started together without any other holder: each ends with 0, the
+// shell is gone and no copy leaves the mutex behind. Which copies act depends
+// on scheduling, so this shows only that racing copies end cleanly; that the
+// loser of the race stays out is shown in process (restarter_run_test).
 TEST(RestarterGuard, CopiesStartedTogetherAllEndWithZero) {
   Child shell;
   ASSERT_TRUE(StartAs(shell, "together_shell", "explorer.exe"));
