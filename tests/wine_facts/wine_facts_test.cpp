@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "row_trace.h"
 #include "suite_test.h"
 
 namespace {
+
+using suite_test::RowTrace;
 
 std::string Revisit(const char* reliedOnBy, const char* what) {
   return std::string("\n  relied on by: ") + reliedOnBy + "\n  revisit: " + what;
@@ -32,7 +35,7 @@ TEST(WineFacts, DisplayGivesADeviceContextDisplay1None) {
                {"Display1", nullptr, false}, {nullptr, "Display1", false}};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     HDC dc = CreateDCA(cases[i].driver, cases[i].device, nullptr, nullptr);
-    EXPECT_EQ(cases[i].context, dc != nullptr) << "row " << i << why;
+    EXPECT_EQ(cases[i].context, dc != nullptr) << RowTrace("driver", cases[i].driver, "device", cases[i].device) << why;
     if (dc) DeleteDC(dc);
   }
 }
@@ -94,15 +97,18 @@ TEST(WineFacts, RegSetValueExAddsTheNulAfterText) {
     DWORD stored;
   } cases[] = {{REG_SZ, "abc", 3, 4}, {REG_EXPAND_SZ, "abc", 3, 4}, {REG_SZ, "abc", 4, 4}, {REG_BINARY, "abc", 3, 3}};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const DWORD type = cases[i].type;
+    SCOPED_TRACE(RowTrace("type", type == REG_SZ ? "REG_SZ" : type == REG_EXPAND_SZ ? "REG_EXPAND_SZ" : "REG_BINARY",
+                          "data", cases[i].data, "size", cases[i].size));
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "text", 0, cases[i].type,
                                             reinterpret_cast<const BYTE*>(cases[i].data), cases[i].size));
     char data[16];
     std::memset(data, 0xbd, sizeof data);
     DWORD size = sizeof data;
     ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "text", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size));
-    EXPECT_EQ(cases[i].stored, size) << "row " << i << why;
+    EXPECT_EQ(cases[i].stored, size) << why;
     if (cases[i].stored == 4) {
-      EXPECT_EQ(0, data[3]) << "row " << i << why;
+      EXPECT_EQ(0, data[3]) << why;
     }
   }
   RegCloseKey(key);
@@ -161,7 +167,7 @@ TEST(WineFacts, ReleaseEmulationPerProgramFileName) {
                {"win2k", "5.0.2"}, {"winxp", "5.1.2"}, {"", "6.1.2"}};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
     EXPECT_EQ(cases[i].reported, ProbeAs(std::string("wf_release_") + std::to_string(i), cases[i].release, "version"))
-        << "row " << i << " (" << cases[i].release << ")" << why;
+        << RowTrace("release", cases[i].release) << why;
 }
 
 // A named mutex that one process holds is seen by the others of the prefix,
@@ -206,11 +212,12 @@ TEST(WineFacts, ExitCodesKeepAll32Bits) {
                                   "read exit codes some other way than GetExitCodeProcess");
   const UINT cases[] = {1, 0x1FF, 0x89ABCDEF};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(RowTrace("code", suite_test::Hex(cases[i])));
     suite_test::Child child;
     ASSERT_TRUE(child.Start(suite_test::HelperProgram("fakeproc.exe"), "--life 30000"));
     child.Kill(cases[i]);
-    ASSERT_TRUE(child.Wait(5000)) << "row " << i;
-    EXPECT_EQ(cases[i], child.ExitCode()) << "row " << i << why;
+    ASSERT_TRUE(child.Wait(5000));
+    EXPECT_EQ(cases[i], child.ExitCode()) << why;
   }
 }
 
