@@ -11,6 +11,7 @@
 
 #include "old_layout.h"
 #include "registry_refusal.h"
+#include "row_trace.h"
 #include "translator_app.h"
 
 namespace {
@@ -73,7 +74,8 @@ TEST(RefusalModel, KeyAndValueLimitsAndChosenWrites) {
       /* 14 */ {"i", 0, refusal::kKeyLimitError},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
-    EXPECT_EQ(rows[i].want, Set(rows[i].name, rows[i].size)) << "row " << i + 1;
+    EXPECT_EQ(rows[i].want, Set(rows[i].name, rows[i].size))
+        << suite_test::RowTrace("write", i + 1, "name", rows[i].name, "size", rows[i].size);
   ASSERT_EQ(14u, model.writes().size());
   EXPECT_TRUE(model.writes()[0].In(kScratch)) << model.writes()[0].key;
   EXPECT_EQ("big", model.writes()[4].value);
