@@ -464,7 +464,8 @@ TEST_F(Dialog, DrawImageWithCaptionStretchesBothBitmapsAndTakesThemOver) {
       {32, 0, background},    {0, 32, background},     {-1, 0, background},   {0, -1, background},
   };
   for (size_t i = 0; i < sizeof pixels / sizeof pixels[0]; ++i) {
-    EXPECT_EQ(pixels[i].colour, GetPixel(dc, x + pixels[i].dx, y + pixels[i].dy)) << "pixel row " << i;
+    EXPECT_EQ(pixels[i].colour, GetPixel(dc, x + pixels[i].dx, y + pixels[i].dy))
+        << suite_test::RowTrace("dx", pixels[i].dx, "dy", pixels[i].dy);
   }
 
   // The caption: centred on x + 16, the text's top at y + 16 - 9, its grey
