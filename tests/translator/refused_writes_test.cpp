@@ -158,6 +158,7 @@ TEST_F(RefusedWrites, LaterTasksCloseTheGapOfARefusedRecord) {
       /* 3 */ {{3, 4}, {100, 101, 104}},  // the retry of record 2 fails too
   };
   for (size_t c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+    SCOPED_TRACE(testing::Message() << "refused writes " << testing::PrintToString(cases[c].refusedNumbers));
     layout::DeleteTree(layout::kVideo);
     WriteTasks(5);
     Rules rules;
@@ -170,9 +171,9 @@ TEST_F(RefusedWrites, LaterTasksCloseTheGapOfARefusedRecord) {
       app_.MigrateRecordingTasks();
       refused = model.refused();
     }
-    ASSERT_EQ(cases[c].refusedNumbers.size(), refused.size()) << "case " << c;
-    EXPECT_TRUE(refused[0].In(layout::kTasks)) << "case " << c << ": " << refused[0].key;
-    EXPECT_EQ(cases[c].channels, WrittenTaskChannels()) << "case " << c;
+    ASSERT_EQ(cases[c].refusedNumbers.size(), refused.size());
+    EXPECT_TRUE(refused[0].In(layout::kTasks)) << refused[0].key;
+    EXPECT_EQ(cases[c].channels, WrittenTaskChannels());
   }
 }
 
