@@ -7,6 +7,7 @@
 
 #include "iat_hook.h"
 #include "registry_key.h"
+#include "row_trace.h"
 #include "subkey_visit.h"
 
 namespace {
@@ -17,11 +18,12 @@ TEST(FrameworkText, FormatsTextsOfAnyLength) {
   };
   const Row rows[] = {{0}, {1}, {254}, {255}, {256}, {1000}, {70000}};
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("length", rows[i].length));
     const std::string part(rows[i].length, 'p');
     CString text("old");
-    EXPECT_TRUE(text.Format("%s\\task%d", part.c_str(), -5)) << "row " << i;
-    EXPECT_EQ(part + "\\task-5", std::string(text)) << "row " << i;
-    EXPECT_EQ(static_cast<int>(part.size() + 7), text.GetLength()) << "row " << i;
+    EXPECT_TRUE(text.Format("%s\\task%d", part.c_str(), -5));
+    EXPECT_EQ(part + "\\task-5", std::string(text));
+    EXPECT_EQ(static_cast<int>(part.size() + 7), text.GetLength());
   }
   CString empty("x");
   EXPECT_TRUE(empty.Format("%s", ""));
@@ -57,9 +59,10 @@ TEST(FrameworkText, Conversions) {
       /* 7 */ {"task%", 1, false, ""},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("format", rows[i].format, "value", rows[i].value));
     CString text("old");
-    EXPECT_EQ(rows[i].formatted, text.Format(rows[i].format, rows[i].value)) << "row " << i;
-    EXPECT_STREQ(rows[i].text, text) << "row " << i;
+    EXPECT_EQ(rows[i].formatted, text.Format(rows[i].format, rows[i].value));
+    EXPECT_STREQ(rows[i].text, text);
   }
 }
 

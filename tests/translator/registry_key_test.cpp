@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "iat_hook.h"
+#include "row_trace.h"
 #include "suite_test.h"
 #include "registry_key.h"
 
@@ -14,6 +15,18 @@ namespace {
 
 // Each test has keys of its own (tests run in parallel in one prefix).
 std::string g_root, g_a, g_b;
+
+using suite_test::RowTrace;
+
+// The name of a value type the tables use.
+const char* TypeName(DWORD type) {
+  switch (type) {
+    case REG_SZ: return "REG_SZ";
+    case REG_BINARY: return "REG_BINARY";
+    case REG_DWORD: return "REG_DWORD";
+    default: return "another type";
+  }
+}
 
 void PutValue(const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
   HKEY key;
@@ -88,10 +101,10 @@ TEST_F(RegistryKey, SamePathComparesByCharactersOfTheCodePage) {
       /* 5 */ {"\xC0x", "\xE0x", 0, 0},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(RowTrace("opened", rows[i].opened, "asked", rows[i].asked));
     CRegistryKey key;
-    ASSERT_EQ(1, key.Create((g_root + "\\" + rows[i].opened).c_str())) << "row " << i;
-    EXPECT_EQ(doubleByte ? rows[i].same932 : rows[i].same1252, key.Open((g_root + "\\" + rows[i].asked).c_str()))
-        << "row " << i;
+    ASSERT_EQ(1, key.Create((g_root + "\\" + rows[i].opened).c_str()));
+    EXPECT_EQ(doubleByte ? rows[i].same932 : rows[i].same1252, key.Open((g_root + "\\" + rows[i].asked).c_str()));
   }
 }
 
@@ -176,14 +189,16 @@ TEST_F(RegistryKey, QueryDwordTakesAtMostFourBytes) {
       {REG_DWORD, {}, true, 0, 0xbdbdbdbd},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    const std::string data(rows[i].data.begin(), rows[i].data.end());
+    SCOPED_TRACE(RowTrace("type", TypeName(rows[i].type), "data", data, "missing", rows[i].missing));
     const std::string name = "number" + std::to_string(i);
     if (!rows[i].missing)
       PutValue(g_a, name.c_str(), rows[i].type, rows[i].data.data(), static_cast<DWORD>(rows[i].data.size()));
     CRegistryKey key;
     ASSERT_EQ(1, key.Open(g_a.c_str()));
     DWORD value = 0xbdbdbdbd;
-    EXPECT_EQ(rows[i].result, key.QueryDword(name.c_str(), &value)) << "row " << i;
-    EXPECT_EQ(rows[i].value, value) << "row " << i;
+    EXPECT_EQ(rows[i].result, key.QueryDword(name.c_str(), &value));
+    EXPECT_EQ(rows[i].value, value);
   }
 }
 
@@ -205,13 +220,14 @@ TEST_F(RegistryKey, QueryStringTakesAtMost1023Characters) {
       {REG_DWORD, std::string("\x41\x42\x00\x00", 4), 1, "AB"},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(RowTrace("type", TypeName(rows[i].type), "data", rows[i].data));
     const std::string name = "text" + std::to_string(i);
     PutValue(g_a, name.c_str(), rows[i].type, rows[i].data.data(), static_cast<DWORD>(rows[i].data.size()));
     CRegistryKey key;
     ASSERT_EQ(1, key.Open(g_a.c_str()));
     CString text("sentinel");
-    EXPECT_EQ(rows[i].result, key.QueryString(name.c_str(), &text)) << "row " << i;
-    EXPECT_EQ(rows[i].text, std::string(text)) << "row " << i;
+    EXPECT_EQ(rows[i].result, key.QueryString(name.c_str(), &text));
+    EXPECT_EQ(rows[i].text, std::string(text));
   }
   CRegistryKey key;
   ASSERT_EQ(1, key.Open(g_a.c_str()));
