@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "iat_hook.h"
+#include "row_trace.h"
 #include "suitelib/platform_family.h"
 
 namespace {
@@ -57,22 +58,24 @@ TEST_F(PlatformFamilyProbe, AnswersAndCachesWhatTheSystemSays) {
   ASSERT_TRUE(hook.installed());
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const ProbeCase& c = cases[i];
+    SCOPED_TRACE(suite_test::RowTrace("succeed", c.succeed != FALSE, "platform", c.platform, "major", c.major, "minor",
+                                      c.minor));
     PlatformFamilyCache = -1;
     g_versionCalls = 0;
     g_succeed = c.succeed;
     g_platform = c.platform;
     g_major = c.major;
     g_minor = c.minor;
-    EXPECT_EQ(c.answer, IsWin98Family()) << "row " << i;
-    EXPECT_EQ(c.cache, PlatformFamilyCache) << "row " << i;
+    EXPECT_EQ(c.answer, IsWin98Family());
+    EXPECT_EQ(c.cache, PlatformFamilyCache);
     // Later calls answer from the cache, even when the system would now
     // answer differently.
     g_succeed = TRUE;
     g_platform = c.answer ? 2 : 1;
     g_major = 4;
     g_minor = 10;
-    EXPECT_EQ(c.answer, IsWin98Family()) << "row " << i;
-    EXPECT_EQ(1, g_versionCalls) << "row " << i;
+    EXPECT_EQ(c.answer, IsWin98Family());
+    EXPECT_EQ(1, g_versionCalls);
   }
 }
 
