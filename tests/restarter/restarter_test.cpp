@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "instance_guard.h"
+#include "row_trace.h"
 #include "stand_in.h"
 #include "suite_test.h"
 
@@ -170,7 +171,8 @@ TEST(RestarterGuard, MutexCreatedByAnotherCopyStopsThisOne) {
   } const cases[] = {{ERROR_ALREADY_EXISTS, true}, {ERROR_SUCCESS, false}, {ERROR_ACCESS_DENIED, false},
                      {0xdeadbeef, false}};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    EXPECT_EQ(cases[i].stop, AnotherCopyCreatedMutex(cases[i].error)) << "row " << i;
+    EXPECT_EQ(cases[i].stop, AnotherCopyCreatedMutex(cases[i].error))
+        << suite_test::RowTrace("error", suite_test::Hex(cases[i].error));
   }
 }
 

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "iat_hook.h"
+#include "row_trace.h"
 #include "shell_restart.h"
 #include "stand_in.h"
 #include "suite_test.h"
 
 using restart_test::StartAs;
 using suite_test::Child;
+using suite_test::RowTrace;
 
 namespace {
 
@@ -131,7 +133,7 @@ TEST(ShellProgramFile, Table) {
       {"C:\\explorer.exe\\notepad.exe", false},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    EXPECT_EQ(cases[i].shell, IsShellProgramFile(cases[i].exeFile)) << "row " << i << ": " << cases[i].exeFile;
+    EXPECT_EQ(cases[i].shell, IsShellProgramFile(cases[i].exeFile)) << RowTrace("exeFile", cases[i].exeFile);
   }
 }
 
@@ -141,15 +143,16 @@ TEST_F(ShellRestart, WithoutTheShellFlagRequestsTheRestartAtOnce) {
     BOOL answer;
   } const cases[] = {{0, TRUE}, {0, FALSE}, {1, TRUE}, {2, TRUE}, {8, TRUE}, {0xFFFFFFFBu, TRUE}};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(RowTrace("flags", suite_test::Hex(cases[i].flags), "answer", cases[i].answer));
     g_restart = RestartRecord();
     g_restart.answer = cases[i].answer;
     iat::Counter loads("KERNEL32.dll", "LoadLibraryA");
     ASSERT_TRUE(loads.installed());
-    EXPECT_EQ(cases[i].answer, TerminateShellAndRestart(cases[i].flags)) << "row " << i;
-    EXPECT_EQ(0, loads.calls()) << "row " << i << ": no process list is read";
-    EXPECT_EQ(1, g_restart.calls) << "row " << i;
-    EXPECT_EQ(static_cast<UINT>(EWX_REBOOT), g_restart.flags) << "row " << i;
-    EXPECT_EQ(0u, g_restart.reason) << "row " << i;
+    EXPECT_EQ(cases[i].answer, TerminateShellAndRestart(cases[i].flags));
+    EXPECT_EQ(0, loads.calls()) << "no process list is read";
+    EXPECT_EQ(1, g_restart.calls);
+    EXPECT_EQ(static_cast<UINT>(EWX_REBOOT), g_restart.flags);
+    EXPECT_EQ(0u, g_restart.reason);
   }
 }
 
@@ -159,10 +162,11 @@ TEST_F(ShellRestart, GivesUpWhenTheProcessListCannotBeRead) {
   Child shell;
   ASSERT_TRUE(StartAs(shell, "giveup_shell", "explorer.exe"));
   for (size_t i = 0; i < sizeof forms / sizeof forms[0]; ++i) {
+    SCOPED_TRACE(RowTrace("library", forms[i]));
     g_restart = RestartRecord();
-    EXPECT_EQ(0, TerminateShellAndRestartUsing(forms[i].c_str(), RESTART_KILL_SHELL)) << "row " << i;
-    EXPECT_EQ(0, g_restart.calls) << "row " << i << ": no restart";
-    EXPECT_EQ(nullptr, GetModuleHandleA(forms[i].c_str())) << "row " << i << ": library released";
+    EXPECT_EQ(0, TerminateShellAndRestartUsing(forms[i].c_str(), RESTART_KILL_SHELL));
+    EXPECT_EQ(0, g_restart.calls) << "no restart";
+    EXPECT_EQ(nullptr, GetModuleHandleA(forms[i].c_str())) << "library released";
   }
   EXPECT_TRUE(shell.Running());
 }
@@ -196,7 +200,8 @@ TEST_F(ShellRestart, WalksTheWholeListAndTerminatesEveryShell) {
   Child children[count];
   std::vector<PROCESSENTRY32> list;
   for (size_t i = 0; i < count; ++i) {
-    ASSERT_TRUE(StartAs(children[i], "walk_" + std::to_string(i), "waiter.exe")) << "row " << i;
+    ASSERT_TRUE(StartAs(children[i], "walk_" + std::to_string(i), "waiter.exe"))
+        << RowTrace("exeFile", entries[i].exeFile);
     PROCESSENTRY32 entry;
     std::memset(&entry, 0, sizeof entry);
     entry.dwSize = sizeof entry;
@@ -240,9 +245,9 @@ TEST_F(ShellRestart, WalksTheWholeListAndTerminatesEveryShell) {
   EXPECT_FALSE(fake.SawBadSize()) << "each fetch got a record sized 296";
   for (size_t i = 0; i < count; ++i) {
     if (entries[i].shell) {
-      EXPECT_EQ(1u, children[i].ExitCode()) << "row " << i;
+      EXPECT_EQ(1u, children[i].ExitCode()) << RowTrace("exeFile", entries[i].exeFile);
     } else {
-      EXPECT_TRUE(children[i].Running()) << "row " << i;
+      EXPECT_TRUE(children[i].Running()) << RowTrace("exeFile", entries[i].exeFile);
     }
   }
 }
