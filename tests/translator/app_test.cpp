@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "old_layout.h"
+#include "row_trace.h"
 
 namespace {
 
@@ -83,10 +84,11 @@ TEST_F(Translator, CommandLineChangesNothing) {
   const std::string arguments[] = {"/?", "--reset --tasks 0", "\"Software\\Haldrun\" -x", std::string(2000, 'a'),
                                    "%s%s%s%n", "task0 Channel0 Data"};
   for (size_t i = 0; i < sizeof arguments / sizeof arguments[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("arguments", arguments[i]));
     layout::DeleteTree(layout::kVideo);
     WriteExample();
-    ASSERT_EQ(0u, layout::RunTranslator(arguments[i])) << "row " << i;
-    EXPECT_TRUE(plain == ReadWritten()) << "row " << i;
+    ASSERT_EQ(0u, layout::RunTranslator(arguments[i]));
+    EXPECT_TRUE(plain == ReadWritten());
   }
 }
 

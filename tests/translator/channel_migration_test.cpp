@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "old_layout.h"
+#include "row_trace.h"
 
 namespace {
 
@@ -111,21 +112,22 @@ TEST_F(ChannelMigration, NothingIsDoneWithoutACountOrOnceConverted) {
       {{Dword("Total Channel", 2)}, true},  // converted before
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE("channel list " + layout::ValuesText(rows[i].list) + (rows[i].dataExists ? ", converted before" : ""));
     layout::DeleteTree(layout::kVideo);
-    ASSERT_TRUE(layout::WriteKey(layout::kChannel, rows[i].list)) << "row " << i;
-    ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", A), Dword("Preset", 1)})) << "row " << i;
-    ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", B)})) << "row " << i;
+    ASSERT_TRUE(layout::WriteKey(layout::kChannel, rows[i].list));
+    ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", A), Dword("Preset", 1)}));
+    ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", B)}));
     if (rows[i].dataExists) {
       ASSERT_TRUE(layout::WriteKey(layout::kData, {Raw("1", REG_BINARY, "kept")}));
     }
     const layout::Values before = layout::ReadValues(layout::kChannel);
 
-    ASSERT_EQ(0u, layout::RunTranslator()) << "row " << i;
+    ASSERT_EQ(0u, layout::RunTranslator());
 
-    EXPECT_EQ(before, layout::ReadValues(layout::kChannel)) << "row " << i;
-    EXPECT_EQ(rows[i].dataExists, layout::KeyExists(layout::kData)) << "row " << i;
+    EXPECT_EQ(before, layout::ReadValues(layout::kChannel));
+    EXPECT_EQ(rows[i].dataExists, layout::KeyExists(layout::kData));
     if (rows[i].dataExists) {
-      EXPECT_EQ(1u, layout::ReadValues(layout::kData).size()) << "row " << i;
+      EXPECT_EQ(1u, layout::ReadValues(layout::kData).size());
     }
   }
   // No channel list at all: nothing appears.

@@ -2,7 +2,9 @@
 #include "old_layout.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "row_trace.h"
 #include "suite_test.h"
 
 namespace layout {
@@ -16,6 +18,22 @@ Value Text(const std::string& name, const std::string& text) {
 }
 
 Value Raw(const std::string& name, DWORD type, const std::string& data) { return Value{name, type, data}; }
+
+std::string ValuesText(const std::vector<Value>& values) {
+  std::string text;
+  for (const Value& v : values) {
+    if (!text.empty()) text += ", ";
+    text += suite_test::Quoted(v.name.data(), v.name.size()) + "=";
+    if (v.type == REG_DWORD && v.data.size() == 4) {
+      DWORD number = 0;
+      std::memcpy(&number, v.data.data(), 4);
+      text += std::to_string(number);
+    } else {
+      text += suite_test::Quoted(v.data.data(), v.data.size());
+    }
+  }
+  return text;
+}
 
 void DeleteTree(const std::string& path) { suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, path); }
 

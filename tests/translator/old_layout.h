@@ -22,6 +22,9 @@ Value Dword(const std::string& name, DWORD value);
 // A text stored with its terminator (REG_SZ).
 Value Text(const std::string& name, const std::string& text);
 Value Raw(const std::string& name, DWORD type, const std::string& data);
+// Values as a failure message names them: name=number for a REG_DWORD of
+// four bytes, name="data" for the rest.
+std::string ValuesText(const std::vector<Value>& values);
 
 // Removes a key with everything below it (HKEY_LOCAL_MACHINE).
 void DeleteTree(const std::string& path);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "old_layout.h"
+#include "row_trace.h"
 #include "suite_test.h"
 
 namespace {
@@ -129,10 +130,11 @@ TEST_F(TaskMigration, NoTasksStillWritesTheCount) {
   };
   const Row rows[] = {{{Dword("TaskNum", 0)}}, {{Dword("Other", 3)}}};
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE("warden " + layout::ValuesText(rows[i].warden));
     layout::DeleteTree(layout::kVideo);
-    ASSERT_TRUE(layout::WriteKey(layout::kWarden, rows[i].warden)) << "row " << i;
+    ASSERT_TRUE(layout::WriteKey(layout::kWarden, rows[i].warden));
     ASSERT_TRUE(layout::WriteKey(TaskKey("task0"), {Dword("ChNum", 1), Dword("Mode", 1), Dword("Daily", 0)}));
-    ASSERT_EQ(0u, layout::RunTranslator()) << "row " << i;
+    ASSERT_EQ(0u, layout::RunTranslator());
     ExpectRecords({});
   }
 }
@@ -179,14 +181,15 @@ TEST_F(TaskMigration, TextsAtAndBeyondTheirFields) {
       {1024, 1024, 1024, 0, 0, 0},     // unreadable: more than 1023 characters
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-    layout::DeleteTree(layout::kVideo);
     const Row& row = rows[i];
+    SCOPED_TRACE(suite_test::RowTrace("name", row.name, "saveAs", row.saveAs, "comments", row.comments));
+    layout::DeleteTree(layout::kVideo);
     ASSERT_TRUE(layout::WriteKey(std::string(layout::kCodec) + "\\0", {Text("Name", std::string(row.name, 'n'))}));
     ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", 1)}));
     ASSERT_TRUE(layout::WriteKey(TaskKey("task0"), {Dword("ChNum", 1), Dword("Mode", 0x100), Dword("Daily", 0),
                                                      Text("SaveAs", std::string(row.saveAs, 's')),
                                                      Text("Comments", std::string(row.comments, 'c'))}));
-    ASSERT_EQ(0u, layout::RunTranslator()) << "row " << i;
+    ASSERT_EQ(0u, layout::RunTranslator());
     ExpectRecords({TaskRecord(0x100, 1, 0, When{}, When{}, 0, 0)
                        .Str(128, std::string(row.keptName, 'n'))
                        .Str(256, std::string(row.keptSaveAs, 's'))
