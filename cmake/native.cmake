@@ -12,6 +12,11 @@ if(SUITE_SANITIZE)
                       -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=${suite_sanitizers} -fno-sanitize-recover=all)
 endif()
+# The environment of every native test and fuzz replay: any sanitizer report
+# fails it (ASan and UBSan end the program).
+set(suite_sanitizer_env
+  "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 if(SUITE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "SUITE_FUZZ needs clang (CXX=clang++)")
