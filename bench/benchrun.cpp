@@ -22,6 +22,10 @@ using layout::kTasks;
 using layout::kVideo;
 using layout::kWarden;
 
+// The date and time values of an old task.
+constexpr const char* kTimes[] = {"Year", "Month", "Day", "Hour", "Minute", "Second",
+                                  "_Year", "_Month", "_Day", "_Hour", "_Minute", "_Second"};
+
 void DeleteBelow(HKEY parent, const char* path) {
   HKEY key;
   if (RegOpenKeyExA(parent, path, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
@@ -63,8 +67,6 @@ void WriteOldLayout(DWORD n, DWORD taskNum, DWORD channelCount) {
   key = Create(kWarden);
   SetNumber(key, "TaskNum", taskNum);
   RegCloseKey(key);
-  static const char* const kTimes[] = {"Year", "Month", "Day", "Hour", "Minute", "Second",
-                                       "_Year", "_Month", "_Day", "_Hour", "_Minute", "_Second"};
   char name[32];
   for (DWORD i = 0; i < n; ++i) {
     snprintf(name, sizeof name, "\\task%d", static_cast<int>(i));

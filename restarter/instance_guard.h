@@ -4,7 +4,7 @@
 #include <windows.h>
 
 // The name of the mutex that lets only one copy run.
-constexpr const char kInstanceMutexName[] = "ZKDeleteTemp";
+constexpr char kInstanceMutexName[] = "ZKDeleteTemp";
 
 // After CreateMutexA: whether another copy created the mutex between our
 // open test and our creation (it then owns the shell's fate, and we end).

@@ -29,7 +29,7 @@ void ReadChannelList(CRegistryKey* list, DWORD total, ChannelPlan* plan) {
   CString path;
   DWORD i = 0;
   while (visit.Next(&i)) {
-    if (!path.Format("%s\\Channel%d", REGMIGRATE_CHANNEL_KEY, static_cast<int>(i)) || !channel.Open(path)) continue;
+    if (!path.Format("%s\\Channel%d", kChannelKey, static_cast<int>(i)) || !channel.Open(path)) continue;
     DWORD frequency = 0;
     if (!channel.QueryDword("Frequence", &frequency)) {
       channel.Close();
@@ -71,13 +71,13 @@ void CTranslatorApp::MigrateFmChannels() {
 
   CRegistryKey list;
   CRegistryKey data;
-  if (!list.Open(REGMIGRATE_CHANNEL_KEY)) return;
+  if (!list.Open(kChannelKey)) return;
   DWORD total = 0;
   if (!list.QueryDword("Total Channel", &total) || total == 0) {
     list.Close();
     return;
   }
-  if (data.Open(REGMIGRATE_DATA_KEY)) {
+  if (data.Open(kDataKey)) {
     data.Close();
     list.Close();
     return;
@@ -85,7 +85,7 @@ void CTranslatorApp::MigrateFmChannels() {
   ReadChannelList(&list, total, &plan);
 
   // From here on only the new layout is written.
-  if (!data.Create(REGMIGRATE_DATA_KEY)) {
+  if (!data.Create(kDataKey)) {
     list.Close();
     return;
   }

@@ -15,6 +15,10 @@ using translator::TaskValues;
 
 namespace {
 
+// The date and time values of a task, in the order of its record's fields.
+constexpr const char* kDateValues[6] = {"Year", "Month", "Day", "_Year", "_Month", "_Day"};
+constexpr const char* kTimeValues[6] = {"Hour", "Minute", "Second", "_Hour", "_Minute", "_Second"};
+
 // A number the task cannot do without; false when it is missing.
 bool ReadRequired(CRegistryKey* key, const char* name, uint32_t* value) {
   const ReadNumber number = ReadNumberValue(key, name);
@@ -35,7 +39,7 @@ bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CStr
   CString path;
   if (translator::IsFmTask(values->mode)) {
     values->compress = ReadNumberValue(task, "Compress").value;
-    if (path.Format("%s\\%d", REGMIGRATE_CODEC_KEY, static_cast<int>(translator::FmCodecNumber(values->compress))) &&
+    if (path.Format("%s\\%d", kCodecKey, static_cast<int>(translator::FmCodecNumber(values->compress))) &&
         output->Open(path)) {
       output->QueryString("Name", compressionName);
       output->Close();
@@ -43,7 +47,7 @@ bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CStr
   } else {
     values->mtsMode = ReadNumberValue(task, "MTS_mode").value;
     values->compress = ReadNumberValue(task, "Compress").value;
-    if (output->Open(REGMIGRATE_PROFILE_KEY)) {
+    if (output->Open(kProfileKey)) {
       if (path.Format("%d", static_cast<int>(values->compress))) output->QueryString(path, compressionName);
       output->Close();
     }
@@ -51,11 +55,9 @@ bool ReadTask(CRegistryKey* task, CRegistryKey* output, TaskValues* values, CStr
 
   if (!ReadRequired(task, "Daily", &values->daily)) return false;
   if (values->daily == 0) {
-    static const char* const kDates[6] = {"Year", "Month", "Day", "_Year", "_Month", "_Day"};
-    for (int i = 0; i < 6; ++i) values->date[i] = ReadNumberValue(task, kDates[i]).value;
+    for (int i = 0; i < 6; ++i) values->date[i] = ReadNumberValue(task, kDateValues[i]).value;
   }
-  static const char* const kTimes[6] = {"Hour", "Minute", "Second", "_Hour", "_Minute", "_Second"};
-  for (int i = 0; i < 6; ++i) values->time[i] = ReadNumberValue(task, kTimes[i]).value;
+  for (int i = 0; i < 6; ++i) values->time[i] = ReadNumberValue(task, kTimeValues[i]).value;
 
   task->QueryString("Comments", comments);
   task->QueryString("SaveAs", saveAs);
@@ -72,13 +74,13 @@ void CTranslatorApp::MigrateRecordingTasks() {
 
   CRegistryKey task;
   CRegistryKey output;
-  if (!task.Open(REGMIGRATE_WARDEN_KEY)) return;
+  if (!task.Open(kWardenKey)) return;
   DWORD taskNum = 0;
   task.QueryDword("TaskNum", &taskNum);
   task.Close();
 
   CSubkeyVisit visit;
-  if (task.Open(REGMIGRATE_TASKS_KEY)) {
+  if (task.Open(kTasksKey)) {
     visit.Collect(&task, "task", taskNum);
     task.Close();
   }
@@ -91,7 +93,7 @@ void CTranslatorApp::MigrateRecordingTasks() {
   while (visit.Next(&i)) {
     memset(&record, 0, sizeof record);
     // A path or name that cannot be formatted leaves the task out.
-    if (!path.Format("%s\\task%d", REGMIGRATE_TASKS_KEY, static_cast<int>(i)) || !task.Open(path)) continue;
+    if (!path.Format("%s\\task%d", kTasksKey, static_cast<int>(i)) || !task.Open(path)) continue;
     TaskValues values;
     memset(&values, 0, sizeof values);
     CString compressionName, comments, saveAs;
@@ -103,14 +105,14 @@ void CTranslatorApp::MigrateRecordingTasks() {
 
     // The count only ever names records that were written.
     int stored = 0;
-    if (valueName.Format("%d", static_cast<int>(written)) && output.Open(REGMIGRATE_TASKS_KEY)) {
+    if (valueName.Format("%d", static_cast<int>(written)) && output.Open(kTasksKey)) {
       stored = output.SetValue(valueName, REG_BINARY, &record, sizeof record);
       output.Close();
     }
     if (stored) ++written;
   }
 
-  if (output.Open(REGMIGRATE_WARDEN_KEY)) {
+  if (output.Open(kWardenKey)) {
     output.SetValue("NumOfTask", REG_DWORD, &written, sizeof written);
     output.Close();
   }

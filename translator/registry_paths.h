@@ -2,9 +2,9 @@
 // HKEY_LOCAL_MACHINE.
 #pragma once
 
-#define REGMIGRATE_WARDEN_KEY "Software\\Haldrun\\Video\\ZKWarden"
-#define REGMIGRATE_TASKS_KEY REGMIGRATE_WARDEN_KEY "\\TaskToDo"
-#define REGMIGRATE_CODEC_KEY "Software\\Haldrun\\Video\\ZKFM\\Codec"
-#define REGMIGRATE_PROFILE_KEY "Software\\Haldrun\\Video\\ZKTV\\ProfileName"
-#define REGMIGRATE_CHANNEL_KEY "Software\\Haldrun\\Video\\ZKFM\\Channel"
-#define REGMIGRATE_DATA_KEY REGMIGRATE_CHANNEL_KEY "\\Data"
+constexpr char kWardenKey[] = "Software\\Haldrun\\Video\\ZKWarden";
+constexpr char kTasksKey[] = "Software\\Haldrun\\Video\\ZKWarden\\TaskToDo";
+constexpr char kCodecKey[] = "Software\\Haldrun\\Video\\ZKFM\\Codec";
+constexpr char kProfileKey[] = "Software\\Haldrun\\Video\\ZKTV\\ProfileName";
+constexpr char kChannelKey[] = "Software\\Haldrun\\Video\\ZKFM\\Channel";
+constexpr char kDataKey[] = "Software\\Haldrun\\Video\\ZKFM\\Channel\\Data";

@@ -17,13 +17,13 @@ struct Sibling {
   PathCode folder;
 };
 
-const Sibling kSiblings[SIBLING_COUNT] = {
+constexpr Sibling kSiblings[SIBLING_COUNT] = {
     {"Zentaro Tray Dock", "ZK2K.EXE", SystemDir},  {"Palvex Clock", "ZKCLOCK.EXE", SuiteDir},
     {"PalvexMM", "PALVEXMM.EXE", SuiteDir},         {"Palvex Game", "ZKGAME.EXE", SuiteDir},
     {"Palvex Screen Test", "ZKSCRTST.EXE", SuiteDir}, {"Burnrom", "ZKBURNER.EXE", SuiteDir},
 };
 
-const char kTemberUpdateClass[] = "ZKTemberUpdate";
+constexpr char kTemberUpdateClass[] = "ZKTemberUpdate";
 
 // Pause between the update program's messages.
 constexpr DWORD kTemberPauseMs = 200;
