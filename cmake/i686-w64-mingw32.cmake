@@ -11,7 +11,18 @@ set(CMAKE_AR ${_triplet}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${_triplet}-ranlib CACHE FILEPATH "")
 set(SUITE_OBJDUMP ${_triplet}-objdump CACHE FILEPATH "objdump that reads PE import tables")
 
+# Libraries, headers and packages come from the cross root only, never from
+# the build host. The prefixes a user names (CMAKE_PREFIX_PATH, for instance
+# where another build of the suite installed its library) are roots too, so
+# find_package() looks into them as given instead of below the cross root.
 set(CMAKE_FIND_ROOT_PATH /usr/${_triplet})
+foreach(_prefix IN LISTS CMAKE_PREFIX_PATH)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${_prefix})
+endforeach()
+if(DEFINED ENV{CMAKE_PREFIX_PATH})
+  file(TO_CMAKE_PATH "$ENV{CMAKE_PREFIX_PATH}" _prefixes)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${_prefixes})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "fuzz_input.h"
-#include "suitelib/registry_text.h"
+#include "suitelib/registry_text_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   local.tm_wday = static_cast<int>(input.TakeU32());
   const std::uint8_t choice = input.TakeByte();
   std::size_t keySize = input.TakeU32() % 40;
-  if (choice & 1) keySize += KEY_NAME_SIZE - 20;
+  if (choice & 1) keySize += kKeyNameSize - 20;
   const std::size_t dateSize = input.TakeByte() % 64;
-  const std::string pathText = input.TakeText(KEY_NAME_SIZE + 20);
-  const std::string subkeyText = input.TakeText(KEY_NAME_SIZE + 20);
+  const std::string pathText = input.TakeText(kKeyNameSize + 20);
+  const std::string subkeyText = input.TakeText(kKeyNameSize + 20);
   const std::vector<char> path = ExactText(pathText), subkey = ExactText(subkeyText);
 
   std::vector<char> key(keySize + 1, '\xbd');

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "fuzz_input.h"
-#include "suitelib/text_readers.h"
+#include "suitelib/text_readers_internal.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "suitelib/cleanup_rule.h"
 
 bool CleanupMaySearch(std::uint32_t attributes) {
-  if (attributes == CLEANUP_ATTR_INVALID) return false;
-  return (attributes & CLEANUP_ATTR_DIRECTORY) != 0 && (attributes & CLEANUP_ATTR_REPARSE_POINT) == 0;
+  if (attributes == kInvalidAttributes) return false;
+  return (attributes & kDirectoryAttribute) != 0 && (attributes & kReparsePointAttribute) == 0;
 }
 
 bool CleanupIsFolderLink(std::uint32_t attributes) {
-  if (attributes == CLEANUP_ATTR_INVALID) return false;
-  return (attributes & CLEANUP_ATTR_DIRECTORY) != 0 && (attributes & CLEANUP_ATTR_REPARSE_POINT) != 0;
+  if (attributes == kInvalidAttributes) return false;
+  return (attributes & kDirectoryAttribute) != 0 && (attributes & kReparsePointAttribute) != 0;
 }

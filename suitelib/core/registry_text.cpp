@@ -1,10 +1,10 @@
 // Key-name composition and the time-stamp texts of the registry helpers.
-#include "suitelib/registry_text.h"
+#include "suitelib/registry_text_internal.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "suitelib/suite_paths.h"
+#include "suitelib/format_bounded.h"
+#include "suitelib/suite_paths_internal.h"
 
 bool ComposeKeyName(char* out, std::size_t size, const char* path, const char* subkey) {
   if (size > 0) out[0] = '\0';
@@ -14,6 +14,10 @@ bool ComposeKeyName(char* out, std::size_t size, const char* path, const char* s
 }
 
 namespace {
+
+constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // A name from a table, or "???" for a field out of its range.
 const char* NameOf(const char* const* names, int count, int index) {
@@ -29,19 +33,16 @@ long Shifted(int field, unsigned long offset) {
 }  // namespace
 
 TimeText TimeTextOf(const std::tm& local) {
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   TimeText result;
-  std::snprintf(result.text, sizeof result.text, "Time : %s %s %02d %02d:%02d:%02d %ld\n",
-                NameOf(kDays, 7, local.tm_wday), NameOf(kMonths, 12, local.tm_mon), local.tm_mday, local.tm_hour,
+  FormatBounded(result.text, sizeof result.text, "Time : %s %s %02d %02d:%02d:%02d %ld\n",
+                NameOf(kDayNames, 7, local.tm_wday), NameOf(kMonthNames, 12, local.tm_mon), local.tm_mday, local.tm_hour,
                 local.tm_min, local.tm_sec, Shifted(local.tm_year, 1900));
   return result;
 }
 
 bool FormatDateText(char* out, std::size_t size, const std::tm& local) {
   char text[96];
-  const int length = std::snprintf(text, sizeof text, "%2.2ld : %2.2ld : %2.2ld  ( %2.2ld.%2.2ld.%4.4ld )",
+  const int length = FormatBounded(text, sizeof text, "%2.2ld : %2.2ld : %2.2ld  ( %2.2ld.%2.2ld.%4.4ld )",
                                    long(local.tm_hour), long(local.tm_min), long(local.tm_sec), Shifted(local.tm_mon, 1),
                                    long(local.tm_mday), Shifted(local.tm_year, 1900));
   if (length < 0 || static_cast<std::size_t>(length) >= size) return false;

@@ -4,6 +4,13 @@
 
 #include <cstring>
 
+namespace {
+
+// The service texts of Windows 95 B and C, compared whole, case-sensitively.
+constexpr const char* kOsr2Marks[] = {" B", " b", " C", " c"};
+
+}  // namespace
+
 ReleaseInfo ReleaseOf(std::uint32_t platformId, std::uint32_t majorVersion, int win98Family) {
   switch (platformId) {
     case 0: return {OS_WIN31, "Windows 3.1", ""};
@@ -45,8 +52,7 @@ int IsOsr2Release(std::uint32_t platformId, std::uint32_t majorVersion, std::uin
   if (platformId != 1 || majorVersion != 4) return 0;
   if (minorVersion == 10) return 1;
   if (minorVersion != 0 || !serviceText) return 0;
-  static const char* const kMarks[] = {" B", " b", " C", " c"};  // compared whole, case-sensitively
-  for (const char* mark : kMarks) {
+  for (const char* mark : kOsr2Marks) {
     if (std::strcmp(serviceText, mark) == 0) return 1;
   }
   return 0;
@@ -61,12 +67,12 @@ const char* NumberedDisplayName(int number) {
   }
 }
 
-const char* const kMultiMonitorFunctions[MULTI_MONITOR_FUNCTION_COUNT] = {
+const char* const kMultiMonitorFunctions[kMultiMonitorFunctionCount] = {
     "GetSystemMetrics", "MonitorFromWindow", "MonitorFromRect",    "MonitorFromPoint",
     "EnumDisplayMonitors", "GetMonitorInfoA", "EnumDisplayDevicesA",
 };
 
-bool MultiMonitorComplete(const void* const (&found)[MULTI_MONITOR_FUNCTION_COUNT]) {
+bool MultiMonitorComplete(const void* const (&found)[kMultiMonitorFunctionCount]) {
   for (const void* function : found) {
     if (!function) return false;
   }

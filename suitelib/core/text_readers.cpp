@@ -1,9 +1,9 @@
 // Text and number readers: containment without case, decimal and
 // hexadecimal numbers, and the diagnostic and tooltip figures of the window
 // helpers. Pure functions over NUL-terminated ANSI texts.
-#include "suitelib/text_readers.h"
+#include "suitelib/text_readers_internal.h"
 
-#include <cstdio>
+#include "suitelib/format_bounded.h"
 
 namespace {
 
@@ -89,9 +89,9 @@ std::uint32_t ParseHex(const char* text) {
 
 void FormatDebugValues(char (&message)[kDebugMessageSize], int truth, std::int32_t a, std::int32_t b,
                        std::int32_t c, const char* label) {
-  // snprintf never writes past the buffer and always ends it with a NUL, so
-  // a longer message is cut at 99 characters.
-  std::snprintf(message, sizeof message, "%s = %s : %d(%X) %d(%X) %d(%X)", label != nullptr ? label : "",
+  // The formatter never writes past the buffer and always ends it with a
+  // NUL, so a longer message is cut at 99 characters.
+  FormatBounded(message, sizeof message, "%s = %s : %d(%X) %d(%X) %d(%X)", label != nullptr ? label : "",
                 truth != 0 ? "TRUE" : "FALSE", static_cast<int>(a), static_cast<unsigned>(a), static_cast<int>(b),
                 static_cast<unsigned>(b), static_cast<int>(c), static_cast<unsigned>(c));
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "suitelib/text_readers.h"
-#include "suitelib/update_record.h"
+#include "suitelib/update_record_internal.h"
 
 UpdateInfo PendingUpdates = {};
 

@@ -2,12 +2,13 @@
 // of a version string into a caller's buffer.
 #include "suitelib/version_text.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "suitelib/format_bounded.h"
 
 bool FormatFixedVersion(char* out, std::size_t size, std::uint32_t mostSignificant, std::uint32_t leastSignificant) {
   char text[48];  // four 16-bit numbers need at most 23 characters
-  const int length = std::snprintf(text, sizeof text, "%u.%02u.%02u.%04u", unsigned(mostSignificant >> 16),
+  const int length = FormatBounded(text, sizeof text, "%u.%02u.%02u.%04u", unsigned(mostSignificant >> 16),
                                    unsigned(mostSignificant & 0xFFFFu), unsigned(leastSignificant >> 16),
                                    unsigned(leastSignificant & 0xFFFFu));
   if (length < 0 || static_cast<std::size_t>(length) >= size) return false;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "suitelib/suite_paths_internal.h"
+
 namespace {
 
 // The system, Windows or current directory; false when the platform gives

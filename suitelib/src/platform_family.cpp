@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "suitelib/platform_family_rule.h"
+
 // Windows 95 and NT 4.0 accept only the version record of their day.
 static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA of Windows 95 and NT 4.0");
 

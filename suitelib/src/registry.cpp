@@ -6,16 +6,17 @@
 #include <ctime>
 
 #include "suitelib/owners.h"
+#include "suitelib/registry_text_internal.h"
 
 namespace {
 
-const DWORD kDataSize = 260;          // the readers' data buffer
-const std::size_t kDateTextSize = 260;  // the caller's date buffer, at least
+constexpr DWORD kDataSize = 260;          // the readers' data buffer
+constexpr std::size_t kDateTextSize = 260;  // the caller's date buffer, at least
 
-const char kTrayKey[] = "Software\\Haldrun\\Zentaro\\Graphic";
-const char kTraySubkey[] = "TRAYDOCK";
-const char kUpdateKey[] = "Software\\Haldrun\\TemberUpdate";
-const char kUpdateSubkey[] = "Palvex";
+constexpr char kTrayKey[] = "Software\\Haldrun\\Zentaro\\Graphic";
+constexpr char kTraySubkey[] = "TRAYDOCK";
+constexpr char kUpdateKey[] = "Software\\Haldrun\\TemberUpdate";
+constexpr char kUpdateSubkey[] = "Palvex";
 
 // Opens root\name with the given access; null when it cannot.
 HKEY OpenKey(HKEY root, const char* name, REGSAM access) {
@@ -36,7 +37,7 @@ HKEY OpenOrCreateKey(HKEY root, const char* name) {
 // it is not empty and shorter than size; then copied into text.
 int ReadText(HKEY root, const char* keyPath, const char* subkey, const char* valueName, char* text, int size,
              bool anyType) {
-  char name[KEY_NAME_SIZE];
+  char name[kKeyNameSize];
   if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
   suite::RegKey key(OpenKey(root, name, KEY_READ));
   if (!key) return 0;
@@ -59,7 +60,7 @@ int ReadText(HKEY root, const char* keyPath, const char* subkey, const char* val
 
 int WriteValue(HKEY root, const char* keyPath, const char* subkey, const char* valueName, DWORD type,
                const void* data, DWORD size) {
-  char name[KEY_NAME_SIZE];
+  char name[kKeyNameSize];
   if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
   suite::RegKey key(OpenOrCreateKey(root, name));
   if (!key) return 0;
@@ -89,7 +90,7 @@ int ReadRegistryAnyText(HKEY root, const char* keyPath, const char* subkey, cons
 }
 
 int ReadRegistryDword(HKEY root, const char* keyPath, const char* subkey, const char* valueName, DWORD* number) {
-  char name[KEY_NAME_SIZE];
+  char name[kKeyNameSize];
   if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
   suite::RegKey key(OpenKey(root, name, KEY_READ));
   if (!key) return 0;
@@ -112,7 +113,7 @@ int WriteRegistryDword(HKEY root, const char* keyPath, const char* subkey, const
 }
 
 int DeleteRegistryValue(HKEY root, const char* keyPath, const char* subkey, const char* valueName) {
-  char name[KEY_NAME_SIZE];
+  char name[kKeyNameSize];
   if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
   suite::RegKey key(OpenKey(root, name, KEY_ALL_ACCESS));
   if (!key) return 0;

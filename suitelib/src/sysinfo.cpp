@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "suitelib/owners.h"
+#include "suitelib/sysinfo_rules.h"
 
 int Osr2Cache = -1;
 OsInfoRecord OsInfo = {};
@@ -82,12 +83,12 @@ EnumDisplayDevicesFn DisplayDeviceEnumerator() {
   if (!looked) {
     looked = true;
     HMODULE user = GetModuleHandleA("USER32.DLL");
-    const void* found[MULTI_MONITOR_FUNCTION_COUNT] = {};
-    for (std::size_t i = 0; user && i < MULTI_MONITOR_FUNCTION_COUNT; ++i)
+    const void* found[kMultiMonitorFunctionCount] = {};
+    for (std::size_t i = 0; user && i < kMultiMonitorFunctionCount; ++i)
       found[i] = reinterpret_cast<const void*>(GetProcAddress(user, kMultiMonitorFunctions[i]));
     if (MultiMonitorComplete(found))
       enumerator = reinterpret_cast<EnumDisplayDevicesFn>(reinterpret_cast<void (*)()>(
-          const_cast<void*>(found[MULTI_MONITOR_FUNCTION_COUNT - 1])));
+          const_cast<void*>(found[kMultiMonitorFunctionCount - 1])));
   }
   return enumerator;
 }

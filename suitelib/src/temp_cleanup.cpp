@@ -9,7 +9,7 @@
 
 #include "suitelib/cleanup_rule.h"
 #include "suitelib/owners.h"
-#include "suitelib/suite_paths.h"
+#include "suitelib/suite_paths_internal.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct CleanupRow {
 
 // The temporary folder's path ends in a backslash, so rows 2 to 5 carry a
 // doubled one; the system accepts it.
-const CleanupRow kCleanupList[] = {
+constexpr CleanupRow kCleanupList[] = {
     {true, "\\Zentaro\\Graphics", 1},  {false, "\\ZentaroD\\WinXP_2K", 1}, {false, "\\ZentaroD\\Winme_98", 1},
     {false, "\\ZentaroD\\SetupDir", 1}, {false, "\\ZentaroD", 0},
 };

@@ -5,25 +5,27 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
+#include "suitelib/format_bounded.h"
+#include "suitelib/suite_paths_internal.h"
+#include "suitelib/update_record_internal.h"
 #include "suitelib/versions.h"
 
 namespace {
 
-const char kSection[] = "Palvex";
-const char kInstalledName[] = "ZKinfo.ini";
-const char kUpdateListName[] = "ZKupinfo.txt";
+constexpr char kSection[] = "Palvex";
+constexpr char kInstalledName[] = "ZKinfo.ini";
+constexpr char kUpdateListName[] = "ZKupinfo.txt";
 // The default of every text key, the version included.
-const char kDefaultText[] = "PalvexII.exe";
+constexpr char kDefaultText[] = "PalvexII.exe";
 
 // The eight integer keys, in the order they are read and written.
 struct NumberKey {
   const char* key;
   std::int32_t UpdateInfo::*field;
 };
-const NumberKey kNumberKeys[] = {
+constexpr NumberKey kNumberKeys[] = {
     {"TimeYear", &UpdateInfo::timeYear}, {"TimeMon", &UpdateInfo::timeMon},
     {"TimeDay", &UpdateInfo::timeDay},   {"TimeHour", &UpdateInfo::timeHour},
     {"TimeMin", &UpdateInfo::timeMin},   {"TimeSec", &UpdateInfo::timeSec},
@@ -66,7 +68,7 @@ void ReadField(const char* key, char (&field)[UPDATE_TEXT_SIZE], const char* pat
   GetPrivateProfileStringA(kSection, key, kDefaultText, field, sizeof field, path);
 }
 
-void EntryKey(char (&key)[32], const char* stem, int index) { std::snprintf(key, sizeof key, "%s%d", stem, index); }
+void EntryKey(char (&key)[32], const char* stem, int index) { FormatBounded(key, sizeof key, "%s%d", stem, index); }
 
 // The numbers and the two texts that both files share.
 void LoadHeader(UpdateInfo* info, const char* path) {
@@ -93,7 +95,7 @@ void LoadEntryNameAndPath(UpdateFileEntry& entry, int index, const char* path) {
 
 void WriteNumber(const char* key, std::int32_t value, const char* path) {
   char text[16];
-  std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+  FormatBounded(text, sizeof text, "%d", static_cast<int>(value));
   WritePrivateProfileStringA(kSection, key, text, path);
 }
 

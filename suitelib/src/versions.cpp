@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "suitelib/module.h"
+#include "suitelib/suite_paths_internal.h"
 #include "suitelib/version_text.h"
 
 namespace {
@@ -19,13 +20,13 @@ struct Lookup {
   bool product;
 };
 
-const Lookup kFileVersion = {"\\StringFileInfo\\040904B0\\FileVersion", "\\StringFileInfo\\040904e4\\FileVersion",
-                             false};
-const Lookup kFileVersionOneBlock = {"\\StringFileInfo\\040904B0\\FileVersion", nullptr, false};
-const Lookup kCurrentDirFileVersion = {"\\StringFileInfo\\040904B0\\FileVersion",
-                                       "\\StringFileInfo\\040904E4\\FileVersion", false};
-const Lookup kProductVersion = {"\\StringFileInfo\\040904B0\\ProductVersion",
-                                "\\StringFileInfo\\040904e4\\ProductVersion", true};
+constexpr Lookup kFileVersion = {"\\StringFileInfo\\040904B0\\FileVersion",
+                                 "\\StringFileInfo\\040904e4\\FileVersion", false};
+constexpr Lookup kFileVersionOneBlock = {"\\StringFileInfo\\040904B0\\FileVersion", nullptr, false};
+constexpr Lookup kCurrentDirFileVersion = {"\\StringFileInfo\\040904B0\\FileVersion",
+                                           "\\StringFileInfo\\040904E4\\FileVersion", false};
+constexpr Lookup kProductVersion = {"\\StringFileInfo\\040904B0\\ProductVersion",
+                                    "\\StringFileInfo\\040904e4\\ProductVersion", true};
 
 void LoadFailureText(char* text, int size) {
   // A size of 0 would make LoadString hand out a pointer instead of a copy.

@@ -11,6 +11,7 @@
 
 #include "suitelib/module.h"
 #include "suitelib/owners.h"
+#include "suitelib/text_readers_internal.h"
 
 #ifndef SUITE_MAKER_WEB_ADDRESS
 #error "SUITE_MAKER_WEB_ADDRESS is set by the build"

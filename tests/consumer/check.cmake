@@ -1,6 +1,9 @@
 # Installs the build into a staging folder, builds the consumer project
-# against it with find_package(suitelib) and runs the consumer under Wine.
-#   cmake -DBUILD=... -DSOURCE=... -DTOOLCHAIN=... -DWORK=... -DRUNNER=... -P check.cmake
+# against it as the README tells another program to, runs the consumer under
+# Wine and checks that its program loads on every target release.
+#   cmake -DBUILD=... -DSOURCE=... -DTOOLCHAIN=... -DWORK=... -DRUNNER=...
+#         -DPRIVATE_HEADERS=... -DIMPORTS=... -DPYTHON=... -DOBJDUMP=...
+#         -P check.cmake
 file(REMOVE_RECURSE ${WORK})
 set(stage ${WORK}/stage)
 
@@ -14,20 +17,33 @@ endfunction()
 
 run("install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage})
 foreach(installed bin/restarter.exe bin/regmigrate.exe lib/libsuitelib.a include/suitelib/versions.h
-                  include/suitelib/owners.h lib/cmake/suitelib/suitelibConfig.cmake)
+                  lib/cmake/suitelib/suitelibConfig.cmake)
   if(NOT EXISTS ${stage}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
+# The library's private headers stay in its source tree.
+file(GLOB private_headers RELATIVE ${PRIVATE_HEADERS} ${PRIVATE_HEADERS}/*.h)
+foreach(header IN LISTS private_headers)
+  if(EXISTS ${stage}/include/suitelib/${header})
+    message(FATAL_ERROR "private header installed: include/suitelib/${header}")
+  endif()
+endforeach()
 
-# The toolchain keeps package searches inside its own root; the consumer
-# names the installed package's folder instead.
+# The installed prefix is named the ordinary way, with the project's own
+# cross toolchain.
 run("configure" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
-    -Dsuitelib_DIR=${stage}/lib/cmake/suitelib)
+    -DCMAKE_PREFIX_PATH=${stage})
 run("build" ${CMAKE_COMMAND} --build ${WORK}/build)
+# The shipped programs' rules hold for the consumer too; its imports may
+# also be those of the library's areas and of the C runtime the program
+# brings.
+run("PE check" ${PYTHON} ${IMPORTS}/check_pe.py --objdump ${OBJDUMP} --allowlist ${IMPORTS}/win95_nt4_imports.txt
+    --allowlist ${IMPORTS}/library_imports.txt ${WORK}/build/consumer.exe)
+message(STATUS "${output}")
 run("run" ${RUNNER} ${WORK}/build/consumer.exe)
 message(STATUS "consumer said:\n${output}")
-foreach(expected "family=0" "release=Windows 2000" "version=1" "time=Time : ")
+foreach(expected "family=0" "release=Windows 2000" "version=1" "siblings=1" "refused=0" "time=Time : ")
   string(FIND "${output}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "consumer output lacks '${expected}'")

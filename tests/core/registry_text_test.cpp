@@ -5,7 +5,7 @@
 #include <string>
 
 #include "row_trace.h"
-#include "suitelib/registry_text.h"
+#include "suitelib/registry_text_internal.h"
 
 namespace {
 
@@ -48,20 +48,20 @@ TEST(KeyNames, JoinPathAndSubkeyWithinTheirBuffer) {
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     SCOPED_TRACE(RowTrace("path", cases[i].path, "subkey", cases[i].subkey));
-    char buffer[KEY_NAME_SIZE];
+    char buffer[kKeyNameSize];
     EXPECT_EQ(cases[i].ok, ComposeKeyName(buffer, sizeof buffer, cases[i].path, cases[i].subkey));
     EXPECT_EQ(cases[i].name, buffer);
   }
 }
 
 TEST(KeyNames, OneCharacterTooLongIsRefused) {
-  char buffer[KEY_NAME_SIZE + 8];
+  char buffer[kKeyNameSize + 8];
   std::memset(buffer, 0xbd, sizeof buffer);
   const std::string path(200, 'p'), subkey(59, 's');  // 260 characters
-  EXPECT_FALSE(ComposeKeyName(buffer, KEY_NAME_SIZE, path.c_str(), subkey.c_str()));
-  for (size_t b = KEY_NAME_SIZE; b < sizeof buffer; ++b) ASSERT_EQ(char(0xbd), buffer[b]);
-  EXPECT_FALSE(ComposeKeyName(buffer, KEY_NAME_SIZE, std::string(260, 'p').c_str(), ""));
-  EXPECT_TRUE(ComposeKeyName(buffer, KEY_NAME_SIZE, std::string(259, 'p').c_str(), ""));
+  EXPECT_FALSE(ComposeKeyName(buffer, kKeyNameSize, path.c_str(), subkey.c_str()));
+  for (size_t b = kKeyNameSize; b < sizeof buffer; ++b) ASSERT_EQ(char(0xbd), buffer[b]);
+  EXPECT_FALSE(ComposeKeyName(buffer, kKeyNameSize, std::string(260, 'p').c_str(), ""));
+  EXPECT_TRUE(ComposeKeyName(buffer, kKeyNameSize, std::string(259, 'p').c_str(), ""));
 }
 
 TEST(TimeTexts, CalendarLayout) {

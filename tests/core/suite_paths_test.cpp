@@ -5,7 +5,7 @@
 #include <string>
 
 #include "row_trace.h"
-#include "suitelib/suite_paths.h"
+#include "suitelib/suite_paths_internal.h"
 
 namespace {
 

@@ -88,12 +88,12 @@ TEST(DisplayNames, NumbersOutsideTwoToFourMeanDisplay1) {
 
 TEST(MultiMonitor, AnyMissingFunctionMeansTheCompatibilityAnswer) {
   static int dummy;
-  for (size_t missing = 0; missing <= MULTI_MONITOR_FUNCTION_COUNT; ++missing) {
-    const void* found[MULTI_MONITOR_FUNCTION_COUNT];
-    for (size_t i = 0; i < MULTI_MONITOR_FUNCTION_COUNT; ++i) found[i] = i == missing ? nullptr : &dummy;
-    EXPECT_EQ(missing == MULTI_MONITOR_FUNCTION_COUNT, MultiMonitorComplete(found)) << "missing " << missing;
+  for (size_t missing = 0; missing <= kMultiMonitorFunctionCount; ++missing) {
+    const void* found[kMultiMonitorFunctionCount];
+    for (size_t i = 0; i < kMultiMonitorFunctionCount; ++i) found[i] = i == missing ? nullptr : &dummy;
+    EXPECT_EQ(missing == kMultiMonitorFunctionCount, MultiMonitorComplete(found)) << "missing " << missing;
   }
-  EXPECT_STREQ("EnumDisplayDevicesA", kMultiMonitorFunctions[MULTI_MONITOR_FUNCTION_COUNT - 1]);
+  EXPECT_STREQ("EnumDisplayDevicesA", kMultiMonitorFunctions[kMultiMonitorFunctionCount - 1]);
 
   const CompatDisplayDevice first = CompatDisplayDeviceAt(0);
   EXPECT_TRUE(first.found);

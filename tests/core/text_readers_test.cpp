@@ -5,7 +5,7 @@
 #include <string>
 
 #include "row_trace.h"
-#include "suitelib/text_readers.h"
+#include "suitelib/text_readers_internal.h"
 
 namespace {
 

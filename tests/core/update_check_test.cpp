@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "suitelib/update_record.h"
+#include "suitelib/update_record_internal.h"
 
 namespace {
 

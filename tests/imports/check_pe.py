@@ -14,8 +14,10 @@ It also disassembles the program (objdump -d) and fails on any instruction
 that a 486 does not have: Windows 95 and NT 4.0 run on 486, Pentium, K5/K6
 and 6x86 processors, none of which has CMOV.
 
-Usage: check_pe.py --objdump OBJDUMP --allowlist FILE [--forbid-dll DLL ...]
-                   [--expect-failure TEXT ...] PROGRAM
+Usage: check_pe.py --objdump OBJDUMP --allowlist FILE [--allowlist FILE ...]
+                   [--forbid-dll DLL ...] [--expect-failure TEXT ...] PROGRAM
+
+Several allowlists add up.
 
 With --expect-failure the roles turn round (the checker's own test): every
 TEXT must appear in some failure message, and the exit code says whether
@@ -169,13 +171,13 @@ def check(header, imports, allowed, forbidden_dlls):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--objdump", required=True)
-    parser.add_argument("--allowlist", required=True)
+    parser.add_argument("--allowlist", action="append", required=True)
     parser.add_argument("--forbid-dll", action="append", default=[])
     parser.add_argument("--expect-failure", action="append", default=[])
     parser.add_argument("program")
     args = parser.parse_args()
 
-    allowed = read_allowlist(args.allowlist)
+    allowed = set().union(*(read_allowlist(path) for path in args.allowlist))
     dump = subprocess.run([args.objdump, "-p", args.program], capture_output=True, text=True)
     if dump.returncode != 0:
         sys.exit(f"{args.objdump} failed: {dump.stderr.strip()}")

@@ -11,6 +11,7 @@
 #include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/registry.h"
+#include "suitelib/registry_text_internal.h"
 
 namespace {
 

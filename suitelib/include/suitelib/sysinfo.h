@@ -6,7 +6,22 @@
 #include <cstdint>
 
 #include "suitelib/platform_family.h"
-#include "suitelib/sysinfo_rules.h"
+
+// Release codes kept in OsInfo.osCode.
+enum : int {
+  OS_WIN31 = 31,    // Win32s on Windows 3.1
+  OS_WIN95 = 95,
+  OS_WIN98 = 98,    // 98, 98 Second Edition, ME; also an unknown platform
+  OS_NT4 = 40,      // NT before version 5
+  OS_WIN2000 = 2000,  // NT 5 and later
+};
+
+// Display capability codes.
+enum : int {
+  DISPLAY_COLOR_DEPTH = 1200,  // planes times bits per pixel
+  DISPLAY_HORZ_RES = 1201,     // pixels
+  DISPLAY_VERT_RES = 1202,     // pixels
+};
 
 // -1 until IsWin98OrOsr2 first runs; then 1 or 0.
 extern int Osr2Cache;

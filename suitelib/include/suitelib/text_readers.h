@@ -1,6 +1,5 @@
 // Text and number readers shared by the suite's programs: a case-insensitive
-// containment test, decimal and hexadecimal readers, and the texts behind
-// two of the window helpers. No platform calls.
+// containment test and decimal and hexadecimal readers. No platform calls.
 #pragma once
 
 #include <cstddef>
@@ -22,15 +21,3 @@ const char* ScanDecimal(const char* text, std::int32_t* value);
 // The hexadecimal digits at the start of text (no sign, no 0x); digits beyond
 // eight push the high ones out.
 std::uint32_t ParseHex(const char* text);
-
-// Size of the diagnostic message text, including its NUL.
-constexpr std::size_t kDebugMessageSize = 100;
-
-// The diagnostic message "label = TRUE : a(A) b(B) c(C)", each value as
-// signed decimal and upper-case hexadecimal, cut to 99 characters.
-void FormatDebugValues(char (&message)[kDebugMessageSize], int truth, std::int32_t a, std::int32_t b,
-                       std::int32_t c, const char* label);
-
-// The tooltip's automatic-hide delay for a double-click time: 15 times it,
-// low 16 bits kept.
-std::uint16_t TooltipHideDelay(std::uint32_t doubleClickMs);

@@ -46,18 +46,6 @@ struct UpdateInfo {
 // Its owner fills it (for instance with LoadUpdateList) before the check.
 extern UpdateInfo PendingUpdates;
 
-// 1 when none of the record's eight numbers is 255, else 0.
-std::int32_t UpdateInfoValidity(const UpdateInfo& info);
-
-// Stores text in a field: cut to 29 characters, the rest of the field NULs.
-void StoreUpdateText(char (&field)[UPDATE_TEXT_SIZE], const char* text);
-
-// A field's text, NUL-terminated even when a caller filled all 30 bytes.
-struct UpdateFieldText {
-  explicit UpdateFieldText(const char (&field)[UPDATE_TEXT_SIZE]);
-  char text[UPDATE_TEXT_SIZE + 1];
-};
-
 // 1 when at least one of the six fields of version text a (of the form
 // 5.13.01.2003-1.00, at fixed positions) is lower than the same field of b,
 // compared unsigned; not an ordering. Positions past a text's end count as

@@ -5,14 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Release codes kept in OsInfo.osCode.
-enum : int {
-  OS_WIN31 = 31,    // Win32s on Windows 3.1
-  OS_WIN95 = 95,
-  OS_WIN98 = 98,    // 98, 98 Second Edition, ME; also an unknown platform
-  OS_NT4 = 40,      // NT before version 5
-  OS_WIN2000 = 2000,  // NT 5 and later
-};
+#include "suitelib/sysinfo.h"
 
 // A release: its code, its name and, for an unknown platform, a second text
 // ("Unknown"; otherwise empty).
@@ -41,19 +34,12 @@ int IsOsr2Release(std::uint32_t platformId, std::uint32_t majorVersion, std::uin
 // for 2 to 4, "Display1" for every other number.
 const char* NumberedDisplayName(int number);
 
-// Display capability codes.
-enum : int {
-  DISPLAY_COLOR_DEPTH = 1200,  // planes times bits per pixel
-  DISPLAY_HORZ_RES = 1201,     // pixels
-  DISPLAY_VERT_RES = 1202,     // pixels
-};
-
 // The multiple-monitor functions that display enumeration needs.
-enum : std::size_t { MULTI_MONITOR_FUNCTION_COUNT = 7 };
-extern const char* const kMultiMonitorFunctions[MULTI_MONITOR_FUNCTION_COUNT];
+constexpr std::size_t kMultiMonitorFunctionCount = 7;
+extern const char* const kMultiMonitorFunctions[kMultiMonitorFunctionCount];
 
 // True when every one of the looked-up functions is there.
-bool MultiMonitorComplete(const void* const (&found)[MULTI_MONITOR_FUNCTION_COUNT]);
+bool MultiMonitorComplete(const void* const (&found)[kMultiMonitorFunctionCount]);
 
 // What the compatibility layer answers for a device index when the
 // multiple-monitor functions are missing: index 0 alone, named "DISPLAY".

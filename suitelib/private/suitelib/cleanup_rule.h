@@ -5,12 +5,10 @@
 #include <cstdint>
 
 // Attribute bits and the failure value, as the system reports them.
-enum : std::uint32_t {
-  CLEANUP_ATTR_READONLY = 0x1,
-  CLEANUP_ATTR_DIRECTORY = 0x10,
-  CLEANUP_ATTR_REPARSE_POINT = 0x400,
-  CLEANUP_ATTR_INVALID = 0xFFFFFFFF,
-};
+constexpr std::uint32_t kReadOnlyAttribute = 0x1;
+constexpr std::uint32_t kDirectoryAttribute = 0x10;
+constexpr std::uint32_t kReparsePointAttribute = 0x400;
+constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
 
 // True for a real folder whose entries the cleanup may search and delete:
 // never for a reparse point (junction or symbolic link), whose entries

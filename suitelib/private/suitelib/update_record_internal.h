@@ -1,0 +1,18 @@
+// Field helpers of the update information record (no platform calls).
+#pragma once
+
+#include <cstdint>
+
+#include "suitelib/update_record.h"
+
+// 1 when none of the record's eight numbers is 255, else 0.
+std::int32_t UpdateInfoValidity(const UpdateInfo& info);
+
+// Stores text in a field: cut to 29 characters, the rest of the field NULs.
+void StoreUpdateText(char (&field)[UPDATE_TEXT_SIZE], const char* text);
+
+// A field's text, NUL-terminated even when a caller filled all 30 bytes.
+struct UpdateFieldText {
+  explicit UpdateFieldText(const char (&field)[UPDATE_TEXT_SIZE]);
+  char text[UPDATE_TEXT_SIZE + 1];
+};
