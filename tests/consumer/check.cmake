@@ -35,9 +35,11 @@ endforeach()
 run("configure" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
     -DCMAKE_PREFIX_PATH=${stage})
 run("build" ${CMAKE_COMMAND} --build ${WORK}/build)
-# The shipped programs' rules hold for the consumer too; its imports may
-# also be those of the library's areas and of the C runtime the program
-# brings.
+# Whether the program loads on every target release: its header, its DLLs
+# and each import, against the shipped programs' allowlist plus the
+# library's own imports. The program brings mingw-w64's C runtime
+# (msvcrt.dll, which a plain Windows 95 needs installed) and may show
+# windows; those are rules of the two shipped programs alone.
 run("PE check" ${PYTHON} ${IMPORTS}/check_pe.py --objdump ${OBJDUMP} --allowlist ${IMPORTS}/win95_nt4_imports.txt
     --allowlist ${IMPORTS}/library_imports.txt ${WORK}/build/consumer.exe)
 message(STATUS "${output}")
