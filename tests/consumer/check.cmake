@@ -37,11 +37,13 @@ run("configure" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja -DCMAKE_
 run("build" ${CMAKE_COMMAND} --build ${WORK}/build)
 # Whether the program loads on every target release: its header, its DLLs
 # and each import, against the shipped programs' allowlist plus the
-# library's own imports. The program brings mingw-w64's C runtime
-# (msvcrt.dll, which a plain Windows 95 needs installed) and may show
-# windows; those are rules of the two shipped programs alone.
-run("PE check" ${PYTHON} ${IMPORTS}/check_pe.py --objdump ${OBJDUMP} --allowlist ${IMPORTS}/win95_nt4_imports.txt
-    --allowlist ${IMPORTS}/library_imports.txt ${WORK}/build/consumer.exe)
+# library's own imports and the C runtime's. The program brings mingw-w64's
+# C runtime (msvcrt.dll, which a plain Windows 95 needs installed) and may
+# show windows; the rules against those, and the 486 instruction check, are
+# the two shipped programs' alone.
+run("PE check" ${PYTHON} ${IMPORTS}/check_pe.py --objdump ${OBJDUMP} --loading-only
+    --allowlist ${IMPORTS}/win95_nt4_imports.txt --allowlist ${IMPORTS}/library_imports.txt
+    ${WORK}/build/consumer.exe)
 message(STATUS "${output}")
 run("run" ${RUNNER} ${WORK}/build/consumer.exe)
 message(STATUS "consumer said:\n${output}")

@@ -15,9 +15,14 @@ that a 486 does not have: Windows 95 and NT 4.0 run on 486, Pentium, K5/K6
 and 6x86 processors, none of which has CMOV.
 
 Usage: check_pe.py --objdump OBJDUMP --allowlist FILE [--allowlist FILE ...]
-                   [--forbid-dll DLL ...] [--expect-failure TEXT ...] PROGRAM
+                   [--forbid-dll DLL ...] [--loading-only]
+                   [--expect-failure TEXT ...] PROGRAM
 
-Several allowlists add up.
+Several allowlists add up. --loading-only checks another program that links
+the library: only whether it loads on every target release (header, DLLs,
+each import on the allowlist). It may import mingw-w64's C runtime
+msvcrt.dll and make windows, and its instructions are its own affair; those
+rules belong to the suite's two shipped programs.
 
 With --expect-failure the roles turn round (the checker's own test): every
 TEXT must appear in some failure message, and the exit code says whether
@@ -129,7 +134,7 @@ def instructions_beyond_486(disassembly):
     return found
 
 
-def check(header, imports, allowed, forbidden_dlls):
+def check(header, imports, allowed, forbidden_dlls, loading_only=False):
     failures = []
     if header["format"] != "pei-i386" or header["Magic"] != "010b":
         failures.append(f"not PE32 i386 (format {header['format']}, magic {header['Magic']})")
@@ -150,6 +155,8 @@ def check(header, imports, allowed, forbidden_dlls):
         low = dll.lower()
         if re.match(r"lib(gcc|stdc\+\+|winpthread)", low):
             failures.append(f"imports the runtime DLL {dll} (not linked statically)")
+        elif loading_only and low == "msvcrt.dll":
+            pass  # its functions are checked against the allowlist below
         elif C_RUNTIME_DLL.match(low):
             failures.append(f"imports the C runtime DLL {dll}, which Windows 95 lacks")
         elif low not in SYSTEM_DLLS:
@@ -163,7 +170,7 @@ def check(header, imports, allowed, forbidden_dlls):
                 failures.append(f"imports {fn} directly (look it up at run time)")
             elif (low, fn) not in allowed:
                 failures.append(f"imports {dll} {fn}, which is not on the allowlist")
-            if fn.startswith(WINDOW_FUNCTION_PREFIXES):
+            if not loading_only and fn.startswith(WINDOW_FUNCTION_PREFIXES):
                 failures.append(f"imports {dll} {fn}, which makes a window")
     return failures
 
@@ -173,6 +180,7 @@ def main():
     parser.add_argument("--objdump", required=True)
     parser.add_argument("--allowlist", action="append", required=True)
     parser.add_argument("--forbid-dll", action="append", default=[])
+    parser.add_argument("--loading-only", action="store_true")
     parser.add_argument("--expect-failure", action="append", default=[])
     parser.add_argument("program")
     args = parser.parse_args()
@@ -183,17 +191,18 @@ def main():
         sys.exit(f"{args.objdump} failed: {dump.stderr.strip()}")
     header, imports = parse_objdump(dump.stdout)
     failures = check(header, imports, allowed,
-                     {d.lower().removesuffix(".dll") for d in args.forbid_dll})
-    code = subprocess.run([args.objdump, "-d", args.program], capture_output=True, text=True)
-    if code.returncode != 0:
-        sys.exit(f"{args.objdump} -d failed: {code.stderr.strip()}")
-    beyond = instructions_beyond_486(code.stdout)
-    if "Disassembly of section" not in code.stdout:
-        failures.append("no code found to disassemble")
-    for address, text in beyond[:20]:
-        failures.append(f"instruction a 486 lacks at {address}: {text}")
-    if len(beyond) > 20:
-        failures.append(f"{len(beyond) - 20} more instructions a 486 lacks")
+                     {d.lower().removesuffix(".dll") for d in args.forbid_dll}, args.loading_only)
+    if not args.loading_only:
+        code = subprocess.run([args.objdump, "-d", args.program], capture_output=True, text=True)
+        if code.returncode != 0:
+            sys.exit(f"{args.objdump} -d failed: {code.stderr.strip()}")
+        beyond = instructions_beyond_486(code.stdout)
+        if "Disassembly of section" not in code.stdout:
+            failures.append("no code found to disassemble")
+        for address, text in beyond[:20]:
+            failures.append(f"instruction a 486 lacks at {address}: {text}")
+        if len(beyond) > 20:
+            failures.append(f"{len(beyond) - 20} more instructions a 486 lacks")
 
     name = os.path.basename(args.program)
     size = os.path.getsize(args.program)
