@@ -40,6 +40,14 @@ class Owner {
     handle_ = handle;
   }
 
+  // For a call that hands its handle back through an out-parameter: closes
+  // what is held and gives the address of the empty slot. Pass the call's
+  // status to KeepIfSucceeded, since a failed call may leave anything there.
+  Handle* put() noexcept {
+    reset();
+    return &handle_;
+  }
+
  private:
   Handle handle_;
 };
@@ -85,6 +93,13 @@ struct GdiObjectTraits {
   static void Close(Handle h) noexcept { DeleteObject(h); }
 };
 
+// Memory from GlobalAlloc.
+struct GlobalMemoryTraits {
+  using Handle = HGLOBAL;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle h) noexcept { GlobalFree(h); }
+};
+
 using KernelHandle = Owner<KernelHandleTraits>;
 using FileHandle = Owner<FileHandleTraits>;
 using FindHandle = Owner<FindHandleTraits>;
@@ -92,6 +107,50 @@ using LibraryModule = Owner<ModuleTraits>;
 using RegKey = Owner<RegKeyTraits>;
 using CreatedDc = Owner<CreatedDcTraits>;
 using GdiObject = Owner<GdiObjectTraits>;
+using GlobalMemory = Owner<GlobalMemoryTraits>;
+
+// After a call that filled owner.put(): keeps the handle when status is
+// ERROR_SUCCESS, else forgets what the slot holds without closing it (on
+// Windows 9x a failed open does not promise a null handle). Gives status.
+template <class Traits>
+LONG KeepIfSucceeded(Owner<Traits>& owner, LONG status) noexcept {
+  if (status != ERROR_SUCCESS) owner.release();
+  return status;
+}
+
+// Global memory locked for the scope: GlobalLock on construction,
+// GlobalUnlock on destruction when the lock was taken.
+class GlobalLockScope {
+ public:
+  explicit GlobalLockScope(HGLOBAL memory) noexcept : memory_(memory), data_(memory ? GlobalLock(memory) : nullptr) {}
+  ~GlobalLockScope() {
+    if (data_) GlobalUnlock(memory_);
+  }
+  GlobalLockScope(const GlobalLockScope&) = delete;
+  GlobalLockScope& operator=(const GlobalLockScope&) = delete;
+
+  void* get() const noexcept { return data_; }
+  explicit operator bool() const noexcept { return data_ != nullptr; }
+
+ private:
+  HGLOBAL memory_;
+  void* data_;
+};
+
+// An object selected into a device context for the scope: the object it
+// replaced is selected back on destruction, so the object can then be
+// deleted.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~SelectedObject() { SelectObject(dc_, previous_); }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
 
 // A window's device context from GetDC, given back with ReleaseDC.
 class WindowDc {
