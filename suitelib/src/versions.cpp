@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "suitelib/module.h"
+#include "suitelib/owners.h"
 #include "suitelib/suite_paths_internal.h"
 #include "suitelib/version_text.h"
 
@@ -50,41 +51,33 @@ int QueryVersion(const char* path, const Lookup& lookup, char* text, int size) {
     LoadFailureText(text, size);
     return 0;
   }
-  HGLOBAL block = GlobalAlloc(GHND, infoSize);
+  suite::GlobalMemory block(GlobalAlloc(GHND, infoSize));
   if (!block) return 0;
-  void* data = GlobalLock(block);
-  if (!data) {
-    GlobalFree(block);
-    return 0;
-  }
+  suite::GlobalLockScope locked(block.get());
+  if (!locked) return 0;
+  void* data = locked.get();
 
-  int result = 0;
   if (!GetFileVersionInfoA(path, 0, infoSize, data)) {
     LoadFailureText(text, size);
-  } else {
-    // The first value found decides; a text too long for the buffer fails
-    // rather than being cut or overrunning it.
-    int found = size > 0 ? CopyStringValue(data, lookup.first, text, size) : -1;
-    if (found == 0 && lookup.second) found = CopyStringValue(data, lookup.second, text, size);
-    if (found == 0) {
-      VS_FIXEDFILEINFO* fixed = nullptr;
-      UINT length = 0;
-      if (VerQueryValueA(data, "\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
-          length >= sizeof(VS_FIXEDFILEINFO)) {
-        const DWORD ms = lookup.product ? fixed->dwProductVersionMS : fixed->dwFileVersionMS;
-        const DWORD ls = lookup.product ? fixed->dwProductVersionLS : fixed->dwFileVersionLS;
-        found = FormatFixedVersion(text, static_cast<std::size_t>(size), ms, ls) ? 1 : -1;
-      }
-    }
-    if (found == 1) {
-      result = 1;
-    } else {
-      LoadFailureText(text, size);
+    return 0;
+  }
+  // The first value found decides; a text too long for the buffer fails
+  // rather than being cut or overrunning it.
+  int found = size > 0 ? CopyStringValue(data, lookup.first, text, size) : -1;
+  if (found == 0 && lookup.second) found = CopyStringValue(data, lookup.second, text, size);
+  if (found == 0) {
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (VerQueryValueA(data, "\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
+        length >= sizeof(VS_FIXEDFILEINFO)) {
+      const DWORD ms = lookup.product ? fixed->dwProductVersionMS : fixed->dwFileVersionMS;
+      const DWORD ls = lookup.product ? fixed->dwProductVersionLS : fixed->dwFileVersionLS;
+      found = FormatFixedVersion(text, static_cast<std::size_t>(size), ms, ls) ? 1 : -1;
     }
   }
-  GlobalUnlock(block);
-  GlobalFree(block);
-  return result;
+  if (found == 1) return 1;
+  LoadFailureText(text, size);
+  return 0;
 }
 
 // Composes directory + separator + name and queries it; 0 with the buffer

@@ -144,19 +144,21 @@ int DrawImageWithCaption(HWND dialog, WORD controlId, HBITMAP first, HBITMAP sec
   suite::CreatedDc memory(CreateCompatibleDC(dc.get()));
   if (!memory) return 0;
 
-  // From here on both bitmaps belong to this call.
-  HGDIOBJ previous = SelectObject(memory.get(), first);
+  // From here on both bitmaps belong to this call: each is selected back
+  // out of the memory context and then deleted.
   BITMAP size;
   std::memset(&size, 0, sizeof size);
-  GetObjectA(first, sizeof size, &size);
-  StretchBlt(dc.get(), x, y, width, height, memory.get(), 0, 0, size.bmWidth, size.bmHeight, SRCPAINT);
-  SelectObject(memory.get(), previous);
-  DeleteObject(first);
-
-  previous = SelectObject(memory.get(), second);
-  StretchBlt(dc.get(), x, y, width, height, memory.get(), 0, 0, size.bmWidth, size.bmHeight, SRCAND);
-  SelectObject(memory.get(), previous);
-  DeleteObject(second);
+  {
+    suite::GdiObject owned(first);
+    suite::SelectedObject selected(memory.get(), first);
+    GetObjectA(first, sizeof size, &size);
+    StretchBlt(dc.get(), x, y, width, height, memory.get(), 0, 0, size.bmWidth, size.bmHeight, SRCPAINT);
+  }
+  {
+    suite::GdiObject owned(second);
+    suite::SelectedObject selected(memory.get(), second);
+    StretchBlt(dc.get(), x, y, width, height, memory.get(), 0, 0, size.bmWidth, size.bmHeight, SRCAND);
+  }
   memory.reset();
 
   if (caption != nullptr) {
