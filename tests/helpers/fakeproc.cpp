@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "suitelib/owners.h"
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   DWORD life = 120000;
   const char* mutexName = nullptr;
@@ -21,8 +23,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       own = true;
     }
   }
-  HANDLE mutex = mutexName ? CreateMutexA(nullptr, own ? TRUE : FALSE, mutexName) : nullptr;
+  // Held (and, with --own, owned) for the whole life.
+  const suite::KernelHandle mutex(mutexName ? CreateMutexA(nullptr, own ? TRUE : FALSE, mutexName) : nullptr);
   Sleep(life);
-  if (mutex) CloseHandle(mutex);
   return 0;
 }

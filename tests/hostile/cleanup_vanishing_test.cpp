@@ -10,6 +10,7 @@
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 #include "suitelib/temp_cleanup.h"
 
 namespace {
@@ -30,14 +31,13 @@ struct Vanish {
 // cleanup has open stays, empty, until its search ends: as on Windows).
 bool GoneOrEmpty(const std::string& folder) {
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return true;
+  suite::FindHandle search(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!search) return true;
   bool empty = true;
   do {
     const std::string name = found.cFileName;
     if (name != "." && name != "..") empty = false;
-  } while (empty && FindNextFileA(search, &found));
-  FindClose(search);
+  } while (empty && FindNextFileA(search.get(), &found));
   return empty;
 }
 

@@ -20,6 +20,7 @@
 #include "layout_keys.h"
 #include "seeded_rng.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 
 namespace {
 
@@ -149,20 +150,16 @@ class Generator {
 
 // ---- the registry ---------------------------------------------------------
 
-struct Key {
-  HKEY h = nullptr;
-  ~Key() {
-    if (h) RegCloseKey(h);
-  }
-};
+using Key = suite::RegKey;
 
 bool CreateKey(const std::string& path, Key* key) {
-  return RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key->h,
-                         nullptr) == ERROR_SUCCESS;
+  return suite::KeepIfSucceeded(*key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                                      KEY_ALL_ACCESS, nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
 }
 
 bool OpenKey(const std::string& path, Key* key) {
-  return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key->h) == ERROR_SUCCESS;
+  return suite::KeepIfSucceeded(*key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS,
+                                                    key->put())) == ERROR_SUCCESS;
 }
 
 bool KeyExists(const std::string& path) {
@@ -399,7 +396,7 @@ bool WriteOldLayout(const OldLayout& old) {
   if (old.wardenExists) {
     Key warden;
     ok &= CreateKey(kWarden, &warden);
-    ok &= WriteValue(warden.h, "TaskNum", old.taskNum);
+    ok &= WriteValue(warden.get(), "TaskNum", old.taskNum);
   }
   if (old.taskToDoExists) {
     Key todo;
@@ -409,7 +406,7 @@ bool WriteOldLayout(const OldLayout& old) {
     if (!t.exists) continue;
     Key task;
     ok &= CreateKey(std::string(kTasks) + "\\" + old.taskPrefix.at(i) + SignedDecimal(i), &task);
-    for (const auto& [name, value] : t.values) ok &= WriteValue(task.h, name, value);
+    for (const auto& [name, value] : t.values) ok &= WriteValue(task.get(), name, value);
   }
   // Decoys: a complete, valid task under a name no loop forms.
   for (const std::string& decoy : old.taskDecoys) {
@@ -418,38 +415,38 @@ bool WriteOldLayout(const OldLayout& old) {
     Value one;
     one.present = true;
     one.data = LittleEndian(1);
-    for (const char* name : {"ChNum", "Mode", "Daily"}) ok &= WriteValue(task.h, name, one);
+    for (const char* name : {"ChNum", "Mode", "Daily"}) ok &= WriteValue(task.get(), name, one);
   }
   for (const auto& [number, name] : old.codecNames) {
     Key codec;
     ok &= CreateKey(std::string(kCodec) + "\\" + Decimal(number), &codec);
-    ok &= WriteValue(codec.h, "Name", name);
+    ok &= WriteValue(codec.get(), "Name", name);
   }
   if (old.profileKeyExists) {
     Key profiles;
     ok &= CreateKey(kProfile, &profiles);
-    for (const auto& [name, value] : old.profileNames) ok &= WriteValue(profiles.h, name, value);
+    for (const auto& [name, value] : old.profileNames) ok &= WriteValue(profiles.get(), name, value);
   }
   if (old.channelKeyExists) {
     Key list;
     ok &= CreateKey(kChannel, &list);
-    ok &= WriteValue(list.h, "Total Channel", old.totalChannel);
+    ok &= WriteValue(list.get(), "Total Channel", old.totalChannel);
     for (const std::string& decoy : old.channelDecoys) {
       Key ch;
       ok &= CreateKey(std::string(kChannel) + "\\" + decoy, &ch);
       Value f;
       f.present = true;
       f.data = LittleEndian(4242);
-      ok &= WriteValue(ch.h, "Frequence", f);
+      ok &= WriteValue(ch.get(), "Frequence", f);
     }
     for (const auto& [i, c] : old.channels) {
       if (!c.exists) continue;
       Key ch;
       ok &= CreateKey(std::string(kChannel) + "\\" + old.channelPrefix.at(i) + SignedDecimal(i), &ch);
-      ok &= WriteValue(ch.h, "Frequence", c.frequence);
-      ok &= WriteValue(ch.h, "Name", c.name);
-      ok &= WriteValue(ch.h, "Preset", c.preset);
-      ok &= WriteValue(ch.h, "Favor", c.favor);
+      ok &= WriteValue(ch.get(), "Frequence", c.frequence);
+      ok &= WriteValue(ch.get(), "Name", c.name);
+      ok &= WriteValue(ch.get(), "Preset", c.preset);
+      ok &= WriteValue(ch.get(), "Favor", c.favor);
     }
   }
   if (old.dataExists) {
@@ -459,7 +456,7 @@ bool WriteOldLayout(const OldLayout& old) {
     mark.present = true;
     mark.type = REG_DWORD;
     mark.data = LittleEndian(0x5a5a5a5a);
-    ok &= WriteValue(data.h, "converted before", mark);
+    ok &= WriteValue(data.get(), "converted before", mark);
   }
   return ok;
 }
@@ -592,20 +589,20 @@ void CheckTasks(const OldLayout& old, const SYSTEMTIME& before, const SYSTEMTIME
   ASSERT_EQ(OpenKey(kWarden, &warden), old.wardenExists);
   if (!old.wardenExists) return;
   Stored numOfTask;
-  ASSERT_EQ(ReadStored(warden.h, "NumOfTask", &numOfTask), numOfTaskWritten);
+  ASSERT_EQ(ReadStored(warden.get(), "NumOfTask", &numOfTask), numOfTaskWritten);
   ASSERT_EQ(numOfTask.type, static_cast<DWORD>(REG_DWORD));
   ASSERT_EQ(numOfTask.data.size(), 4u);
   const std::uint32_t n = U32At(numOfTask.data, 0);
   EXPECT_EQ(n, expected.size()) << "NumOfTask";
   Stored taskNum;
-  EXPECT_EQ(ReadStored(warden.h, "TaskNum", &taskNum), old.taskNum.present) << "the old count stays";
+  EXPECT_EQ(ReadStored(warden.get(), "TaskNum", &taskNum), old.taskNum.present) << "the old count stays";
 
   Key todo;
   if (!OpenKey(kTasks, &todo)) {
     EXPECT_EQ(n, 0u) << "records counted without their key";
     return;
   }
-  std::map<std::string, Stored> values = ReadAllValues(todo.h);
+  std::map<std::string, Stored> values = ReadAllValues(todo.get());
   EXPECT_EQ(values.size(), n) << "TaskToDo holds exactly the counted records";
   for (std::uint32_t k = 0; k < n; ++k) {
     auto it = values.find(Decimal(k));
@@ -654,7 +651,7 @@ void CheckFm(const OldLayout& old, const std::map<std::string, Stored>& listBefo
   if (!expected.converts) {
     // Nothing to convert, or converted before: the list key is as it was.
     EXPECT_EQ(KeyExists(kData), old.dataExists);
-    std::map<std::string, Stored> now = ReadAllValues(list.h);
+    std::map<std::string, Stored> now = ReadAllValues(list.get());
     EXPECT_EQ(now.size(), listBefore.size()) << "values of the channel key changed";
     for (const auto& [name, s] : listBefore) {
       auto it = now.find(name);
@@ -664,9 +661,9 @@ void CheckFm(const OldLayout& old, const std::map<std::string, Stored>& listBefo
   }
 
   Stored total, table, presets;
-  ASSERT_TRUE(ReadStored(list.h, "Total Channel", &total));
-  ASSERT_TRUE(ReadStored(list.h, "Channel", &table));
-  ASSERT_TRUE(ReadStored(list.h, "Preset", &presets));
+  ASSERT_TRUE(ReadStored(list.get(), "Total Channel", &total));
+  ASSERT_TRUE(ReadStored(list.get(), "Channel", &table));
+  ASSERT_TRUE(ReadStored(list.get(), "Preset", &presets));
   EXPECT_EQ(total.type, static_cast<DWORD>(REG_DWORD));
   ASSERT_EQ(total.data.size(), 4u);
   ASSERT_EQ(table.data.size(), kTableEntries * 4);
@@ -676,7 +673,7 @@ void CheckFm(const OldLayout& old, const std::map<std::string, Stored>& listBefo
 
   Key data;
   ASSERT_TRUE(OpenKey(kData, &data));
-  std::map<std::string, Stored> records = ReadAllValues(data.h);
+  std::map<std::string, Stored> records = ReadAllValues(data.get());
   EXPECT_EQ(records.size(), d) << "Total Channel equals the records written";
 
   // The records, the channel table and the preset table hold together.
@@ -780,7 +777,7 @@ TEST(RegmigrateHostile, RandomOldLayoutsConvertConsistently) {
     std::map<std::string, Stored> listBefore;
     {
       Key list;
-      if (OpenKey(kChannel, &list)) listBefore = ReadAllValues(list.h);
+      if (OpenKey(kChannel, &list)) listBefore = ReadAllValues(list.get());
     }
 
     SYSTEMTIME before{}, after{};

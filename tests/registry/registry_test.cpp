@@ -10,6 +10,7 @@
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 #include "suitelib/registry.h"
 #include "suitelib/registry_text_internal.h"
 
@@ -28,13 +29,13 @@ struct Stored {
 
 Stored ReadStored(HKEY root, const std::string& key, const char* value) {
   Stored s;
-  HKEY k = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return s;
+  suite::RegKey k;
+  if (suite::KeepIfSucceeded(k, RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, k.put())) != ERROR_SUCCESS) return s;
   wchar_t name[64];
   MultiByteToWideChar(CP_ACP, 0, value, -1, name, 64);
   BYTE data[4096];
   DWORD size = sizeof data;
-  if (RegQueryValueExW(k, name, nullptr, &s.type, data, &size) == ERROR_SUCCESS) {
+  if (RegQueryValueExW(k.get(), name, nullptr, &s.type, data, &size) == ERROR_SUCCESS) {
     s.found = true;
     if (s.type == REG_SZ || s.type == REG_EXPAND_SZ) {
       for (DWORD i = 0; i + 1 < size; i += 2) s.data += static_cast<char>(data[i]);
@@ -42,23 +43,19 @@ Stored ReadStored(HKEY root, const std::string& key, const char* value) {
       s.data.assign(reinterpret_cast<char*>(data), size);
     }
   }
-  RegCloseKey(k);
   return s;
 }
 
 bool KeyExists(HKEY root, const std::string& key) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  RegCloseKey(k);
-  return true;
+  suite::RegKey k;
+  return suite::KeepIfSucceeded(k, RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, k.put())) == ERROR_SUCCESS;
 }
 
 void SetRaw(const std::string& key, const char* value, DWORD type, const std::string& data) {
-  HKEY k = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, key.c_str(), &k));
-  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, value, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+  suite::RegKey k;
+  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(k, RegCreateKeyA(HKEY_CURRENT_USER, key.c_str(), k.put())));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k.get(), value, 0, type, reinterpret_cast<const BYTE*>(data.data()),
                                           static_cast<DWORD>(data.size())));
-  RegCloseKey(k);
 }
 
 // What the library last asked RegSetValueExA to store. Wine adds the NUL
@@ -121,11 +118,12 @@ TEST_F(RegistryHelpers, WritersCreateKeysAndStoreTextsWithoutTheirNul) {
   char buffer[16] = "unchanged";
   EXPECT_EQ(1, ReadRegistryText(HKEY_CURRENT_USER, deep.c_str(), "c", "Text", buffer, sizeof buffer));
   EXPECT_STREQ("abc", buffer);
-  HKEY open = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, &open));
+  suite::RegKey open;
+  ASSERT_EQ(ERROR_SUCCESS,
+            suite::KeepIfSucceeded(open, RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, open.put())));
   DWORD value = 0;
-  EXPECT_EQ(1, ReadRegistryDword(open, "a", "b", "Number", &value));
-  RegCloseKey(open);
+  EXPECT_EQ(1, ReadRegistryDword(open.get(), "a", "b", "Number", &value));
+  open.reset();
   EXPECT_EQ(0x12345678u, value);
 
   // The default value of a key: an empty value name.
@@ -327,11 +325,12 @@ TEST(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
   // 260 stored characters without a NUL (the byte after them is not a NUL,
   // or Wine would store one) read as a 260-character text, one more than
   // the caller's 260 characters hold with the NUL.
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUpdateKey, 0, KEY_WRITE, &key));
+  suite::RegKey key;
+  ASSERT_EQ(ERROR_SUCCESS,
+            suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUpdateKey, 0, KEY_WRITE, key.put())));
   const std::string full(261, 'd');
-  RegSetValueExA(key, "LatestDate", 0, REG_SZ, reinterpret_cast<const BYTE*>(full.data()), 260);
-  RegCloseKey(key);
+  RegSetValueExA(key.get(), "LatestDate", 0, REG_SZ, reinterpret_cast<const BYTE*>(full.data()), 260);
+  key.reset();
   char wide[1024];
   ASSERT_EQ(1, ReadRegistryText(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate", "Palvex", "LatestDate", wide,
                                 sizeof wide));

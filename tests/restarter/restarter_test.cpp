@@ -10,6 +10,7 @@
 #include "row_trace.h"
 #include "stand_in.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 
 using restart_test::StartAs;
 using suite_test::Child;
@@ -66,10 +67,7 @@ std::vector<DWORD> RunCopiesTogether(const std::string& program, size_t copies) 
 }
 
 bool MutexExists() {
-  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutexName);
-  if (!mutex) return false;
-  CloseHandle(mutex);
-  return true;
+  return suite::KernelHandle(OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutexName)).valid();
 }
 
 struct ReleaseCase {
@@ -159,10 +157,10 @@ TEST(RestarterGuard, MutexCreatedByAnotherCopyStopsThisOne) {
   ASSERT_TRUE(StartAs(other, "race_holder", "holder.exe", "--life 60000 --mutex ZKDeleteTemp"));
   ASSERT_TRUE(suite_test::WaitUntil(MutexExists, 20000));
   SetLastError(0xdeadbeef);
-  HANDLE mutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+  suite::KernelHandle mutex(CreateMutexA(nullptr, TRUE, kInstanceMutexName));
   const DWORD error = GetLastError();
-  ASSERT_NE(nullptr, mutex);
-  CloseHandle(mutex);
+  ASSERT_NE(nullptr, mutex.get());
+  mutex.reset();
   EXPECT_TRUE(AnotherCopyCreatedMutex(error));
 
   struct Case {

@@ -14,6 +14,7 @@
 #include "shell_restart.h"
 #include "stand_in.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 
 using restart_test::StartAs;
 using suite_test::Child;
@@ -73,14 +74,9 @@ class ScriptedToolhelp {
  public:
   ScriptedToolhelp() : path_(FakeToolhelp("full")), module_(LoadLibraryA(path_.c_str())) {
     if (!module_) return;
-    set_ = reinterpret_cast<SetFn>(reinterpret_cast<void*>(GetProcAddress(module_, "FakeSetProcesses")));
-    sawBadSize_ = reinterpret_cast<SawFn>(reinterpret_cast<void*>(GetProcAddress(module_, "FakeSawBadSize")));
+    set_ = reinterpret_cast<SetFn>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "FakeSetProcesses")));
+    sawBadSize_ = reinterpret_cast<SawFn>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "FakeSawBadSize")));
   }
-  ~ScriptedToolhelp() {
-    if (module_) FreeLibrary(module_);
-  }
-  ScriptedToolhelp(const ScriptedToolhelp&) = delete;
-  ScriptedToolhelp& operator=(const ScriptedToolhelp&) = delete;
 
   bool loaded() const { return set_ && sawBadSize_; }
   const char* path() const { return path_.c_str(); }
@@ -90,16 +86,13 @@ class ScriptedToolhelp {
   bool SawBadSize() const { return sawBadSize_() != FALSE; }
   // Drops the test's own reference; afterwards the module is loaded only if
   // somebody else still holds it.
-  void Unload() {
-    FreeLibrary(module_);
-    module_ = nullptr;
-  }
+  void Unload() { module_.reset(); }
 
  private:
   using SetFn = void(WINAPI*)(const PROCESSENTRY32*, int, BOOL);
   using SawFn = BOOL(WINAPI*)();
   std::string path_;
-  HMODULE module_;
+  suite::LibraryModule module_;
   SetFn set_ = nullptr;
   SawFn sawBadSize_ = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include "iat_hook.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 #include "suitelib/temp_cleanup.h"
 
 namespace {
@@ -29,13 +30,12 @@ void MakeFiles(const std::string& folder, int count, const char* prefix = "f") {
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  suite::FindHandle search(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!search) return names;
   do {
     const std::string name = found.cFileName;
     if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  } while (FindNextFileA(search.get(), &found));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -224,15 +224,15 @@ TEST_F(Cleanup, AFileInUseStaysWithItsFolders) {
   ASSERT_TRUE(MakeFile(setupDir_ + "\\Sub\\busy.tmp"));
   MakeFiles(setupDir_ + "\\Sub", 2);
   ASSERT_TRUE(MakeFile(setupDir_ + "\\busy2.tmp"));
-  HANDLE busy = CreateFileA((setupDir_ + "\\Sub\\busy.tmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  HANDLE busy2 = CreateFileA((setupDir_ + "\\busy2.tmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, busy);
-  ASSERT_NE(INVALID_HANDLE_VALUE, busy2);
+  suite::FileHandle busy(CreateFileA((setupDir_ + "\\Sub\\busy.tmp").c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  suite::FileHandle busy2(CreateFileA((setupDir_ + "\\busy2.tmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_NE(INVALID_HANDLE_VALUE, busy.get());
+  ASSERT_NE(INVALID_HANDLE_VALUE, busy2.get());
   EXPECT_EQ(1, CleanTemporaryFolders());
-  CloseHandle(busy);
-  CloseHandle(busy2);
+  busy.reset();
+  busy2.reset();
   EXPECT_EQ((std::vector<std::string>{"Sub", "busy2.tmp"}), Entries(setupDir_));
   EXPECT_EQ(std::vector<std::string>{"busy.tmp"}, Entries(setupDir_ + "\\Sub"));
 }
@@ -246,10 +246,10 @@ TEST_F(Cleanup, AnEntryWhosePathWouldNotFitIsLeftAlone) {
   // The ANSI calls stop at 260 characters; the wide ones with \\?\ do not.
   const std::string longPath = "\\\\?\\" + winXp_ + "\\" + longName;
   const std::wstring wideLongPath(longPath.begin(), longPath.end());
-  HANDLE file = CreateFileW(wideLongPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, file) << longPath.size();
-  CloseHandle(file);
+  suite::FileHandle file(CreateFileW(wideLongPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_NE(INVALID_HANDLE_VALUE, file.get()) << longPath.size();
+  file.reset();
   EXPECT_EQ(1, CleanTemporaryFolders());
   EXPECT_EQ(std::vector<std::string>{longName}, Entries(winXp_));
   EXPECT_TRUE(DeleteFileW(wideLongPath.c_str()));

@@ -9,6 +9,7 @@
 
 #include "row_trace.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 #include "suitelib/sibling_programs.h"
 
 namespace {
@@ -218,16 +219,16 @@ DWORD WINAPI RunCloseSiblings(void*) {
 TEST_F(Siblings, AHungSiblingDoesNotHangTheCaller) {
   Start(0, "--hang 120000");  // stops handling messages on WM_CLOSE
   Start(1);
-  HANDLE thread = CreateThread(nullptr, 0, RunCloseSiblings, nullptr, 0, nullptr);
-  ASSERT_NE(nullptr, thread);
+  suite::KernelHandle thread(CreateThread(nullptr, 0, RunCloseSiblings, nullptr, 0, nullptr));
+  ASSERT_NE(nullptr, thread.get());
   // Two bounded sends to the hung window, then the next sibling.
   const DWORD bound = 2 * SIBLING_MESSAGE_TIMEOUT_MS + 10000;
-  const DWORD wait = WaitForSingleObject(thread, bound);
+  const DWORD wait = WaitForSingleObject(thread.get(), bound);
   if (wait != WAIT_OBJECT_0) {
     children_[0].Kill();  // releases the caller so the test can end
-    WaitForSingleObject(thread, INFINITE);
+    WaitForSingleObject(thread.get(), INFINITE);
   }
-  CloseHandle(thread);
+  thread.reset();
   EXPECT_EQ(WAIT_OBJECT_0, wait) << "CloseSiblings still waiting after " << bound << " ms";
   EXPECT_EQ("START\nCLOSE\nDESTROY\n", Log(1)) << "the next sibling is still closed";
   EXPECT_EQ("START\nCLOSE\n", Log(0));

@@ -2,9 +2,10 @@
 // current directory and ends.
 #include <windows.h>
 
+#include "suitelib/owners.h"
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  HANDLE file = CreateFileA("opened.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 1;
-  CloseHandle(file);
-  return 0;
+  const suite::FileHandle file(
+      CreateFileA("opened.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file ? 0 : 1;
 }

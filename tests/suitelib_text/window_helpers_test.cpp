@@ -13,6 +13,7 @@
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 #include "suitelib/module.h"
 #include "suitelib/window_helpers.h"
 
@@ -62,12 +63,15 @@ TEST(LoadSmallIcon, GivesSixteenPixelIconOrNull) {
   ASSERT_NE(nullptr, icon);
   ICONINFO info;
   ASSERT_TRUE(GetIconInfo(icon, &info));
-  BITMAP colour;
-  ASSERT_NE(0, GetObjectA(info.hbmColor, sizeof colour, &colour));
-  EXPECT_EQ(16, colour.bmWidth);
-  EXPECT_EQ(16, colour.bmHeight);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
+  {
+    // GetIconInfo hands out copies of the icon's two bitmaps.
+    const suite::GdiObject colourBitmap(info.hbmColor);
+    const suite::GdiObject maskBitmap(info.hbmMask);
+    BITMAP colour;
+    ASSERT_NE(0, GetObjectA(info.hbmColor, sizeof colour, &colour));
+    EXPECT_EQ(16, colour.bmWidth);
+    EXPECT_EQ(16, colour.bmHeight);
+  }
   DestroyIcon(icon);
 
   EXPECT_EQ(nullptr, LoadSmallIcon(kIconId + 1));
@@ -179,11 +183,11 @@ DWORD WINAPI CloseBoxWhenShown(void* param) {
 
 TEST(ShowDebugValues, ShowsTheFormattedValuesAndReturnsOnceClosed) {
   BoxWatch watch;
-  HANDLE thread = CreateThread(nullptr, 0, CloseBoxWhenShown, &watch, 0, nullptr);
-  ASSERT_NE(nullptr, thread);
+  suite::KernelHandle thread(CreateThread(nullptr, 0, CloseBoxWhenShown, &watch, 0, nullptr));
+  ASSERT_NE(nullptr, thread.get());
   EXPECT_EQ(1, ShowDebugValues(5, -1, 16, 0, "n"));
-  WaitForSingleObject(thread, 15000);
-  CloseHandle(thread);
+  WaitForSingleObject(thread.get(), 15000);
+  thread.reset();
   ASSERT_TRUE(watch.seen);
   EXPECT_EQ("n = TRUE : -1(FFFFFFFF) 16(10) 0(0)", watch.text);
   EXPECT_FALSE(watch.hadOwner);
@@ -194,12 +198,12 @@ TEST(ShowDebugValues, ShowsTheFormattedValuesAndReturnsOnceClosed) {
 
 TEST(ShowDebugValues, CutsALongMessageAt99Characters) {
   BoxWatch watch;
-  HANDLE thread = CreateThread(nullptr, 0, CloseBoxWhenShown, &watch, 0, nullptr);
-  ASSERT_NE(nullptr, thread);
+  suite::KernelHandle thread(CreateThread(nullptr, 0, CloseBoxWhenShown, &watch, 0, nullptr));
+  ASSERT_NE(nullptr, thread.get());
   const std::string label(150, 'q');
   EXPECT_EQ(1, ShowDebugValues(0, 1, 2, 3, label.c_str()));
-  WaitForSingleObject(thread, 15000);
-  CloseHandle(thread);
+  WaitForSingleObject(thread.get(), 15000);
+  thread.reset();
   ASSERT_TRUE(watch.seen);
   EXPECT_EQ(std::string(99, 'q'), watch.text);
 }
@@ -347,9 +351,10 @@ TEST(OpenWebOrDocument, CodesChooseWhatIsOpened) {
 TEST(OpenWebOrDocument, ProgramWithoutTheDocumentStringOpensNothing) {
   // A module without string 12630: the shell would otherwise be asked to
   // open an empty name, which it takes for the current folder.
-  HMODULE bare = LoadLibraryExA(suite_test::HelperProgram("fakeproc.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(nullptr, bare);
-  ModuleInstance = bare;
+  suite::LibraryModule bare(
+      LoadLibraryExA(suite_test::HelperProgram("fakeproc.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  ASSERT_NE(nullptr, bare.get());
+  ModuleInstance = bare.get();
   g_shellCalls.clear();
   {
     iat::Replacement hook("SHELL32.dll", "ShellExecuteA", reinterpret_cast<void*>(&RecordShellExecute));
@@ -358,7 +363,6 @@ TEST(OpenWebOrDocument, ProgramWithoutTheDocumentStringOpensNothing) {
     EXPECT_TRUE(g_shellCalls.empty());
   }
   ModuleInstance = GetModuleHandleA(nullptr);
-  FreeLibrary(bare);
 }
 
 TEST(OpenWebOrDocument, OpensTheDocumentForReal) {
@@ -378,20 +382,15 @@ TEST(OpenWebOrDocument, OpensTheDocumentForReal) {
 
 // A 16 x 16 bitmap in two halves, split left/right or top/bottom.
 HBITMAP TwoColourBitmap(COLORREF a, COLORREF b, bool leftRight) {
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
-  HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  HBRUSH brushA = CreateSolidBrush(a), brushB = CreateSolidBrush(b);
+  const suite::WindowDc screen(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), 16, 16);
+  const suite::CreatedDc memory(CreateCompatibleDC(screen.get()));
+  const suite::SelectedObject selected(memory.get(), bitmap);
+  const suite::GdiObject brushA(CreateSolidBrush(a)), brushB(CreateSolidBrush(b));
   RECT first = leftRight ? RECT{0, 0, 8, 16} : RECT{0, 0, 16, 8};
   RECT second = leftRight ? RECT{8, 0, 16, 16} : RECT{0, 8, 16, 16};
-  FillRect(memory, &first, brushA);
-  FillRect(memory, &second, brushB);
-  DeleteObject(brushA);
-  DeleteObject(brushB);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  FillRect(memory.get(), &first, static_cast<HBRUSH>(brushA.get()));
+  FillRect(memory.get(), &second, static_cast<HBRUSH>(brushB.get()));
   return bitmap;
 }
 
@@ -433,15 +432,13 @@ TEST_F(Dialog, DrawImageWithCaptionStretchesBothBitmapsAndTakesThemOver) {
   PumpMessages();
 
   const COLORREF background = RGB(0x0F, 0x00, 0x00);
-  HDC dc = GetDC(dialog_);
-  HBRUSH brush = CreateSolidBrush(background);
+  const suite::WindowDc dc(dialog_);
   RECT area = {x - 4, y - 4, x + 36, y + 36};
-  FillRect(dc, &area, brush);
-  DeleteObject(brush);
-  if (GetPixel(dc, x, y) != background) {
-    ReleaseDC(dialog_, dc);
-    GTEST_SKIP() << "this display gives no pixels back from a window";
+  {
+    const suite::GdiObject brush(CreateSolidBrush(background));
+    FillRect(dc.get(), &area, static_cast<HBRUSH>(brush.get()));
   }
+  if (GetPixel(dc.get(), x, y) != background) GTEST_SKIP() << "this display gives no pixels back from a window";
 
   // First (ORed): left half red, right half green. Second (ANDed): top
   // half white, bottom half 3C FF 00.
@@ -464,7 +461,7 @@ TEST_F(Dialog, DrawImageWithCaptionStretchesBothBitmapsAndTakesThemOver) {
       {32, 0, background},    {0, 32, background},     {-1, 0, background},   {0, -1, background},
   };
   for (size_t i = 0; i < sizeof pixels / sizeof pixels[0]; ++i) {
-    EXPECT_EQ(pixels[i].colour, GetPixel(dc, x + pixels[i].dx, y + pixels[i].dy))
+    EXPECT_EQ(pixels[i].colour, GetPixel(dc.get(), x + pixels[i].dx, y + pixels[i].dy))
         << suite_test::RowTrace("dx", pixels[i].dx, "dy", pixels[i].dy);
   }
 
@@ -474,7 +471,7 @@ TEST_F(Dialog, DrawImageWithCaptionStretchesBothBitmapsAndTakesThemOver) {
   int textTop = -1, textBottom = -1, shadowBottom = -1, textLeft = 1000, textRight = -1;
   for (int row = y; row < y + 32; ++row) {
     for (int column = x; column < x + 32; ++column) {
-      const COLORREF pixel = GetPixel(dc, column, row);
+      const COLORREF pixel = GetPixel(dc.get(), column, row);
       if (pixel == textColour) {
         if (textTop < 0) textTop = row;
         textBottom = row;
@@ -484,7 +481,6 @@ TEST_F(Dialog, DrawImageWithCaptionStretchesBothBitmapsAndTakesThemOver) {
       if (pixel == RGB(128, 128, 128)) shadowBottom = row;
     }
   }
-  ReleaseDC(dialog_, dc);
   ASSERT_GE(textTop, 0) << "caption drawn";
   ASSERT_GE(shadowBottom, 0) << "shadow drawn";
   EXPECT_EQ(textBottom + 1, shadowBottom);

@@ -2,6 +2,9 @@
 #include "suite_test.h"
 
 #include <cstdio>
+#include <utility>
+
+#include "suitelib/owners.h"
 
 namespace suite_test {
 
@@ -27,12 +30,37 @@ std::string TempDir() {
   return path;
 }
 
+std::string StatusText(LONG status) {
+  struct Name {
+    LONG status;
+    const char* name;
+  };
+  static const Name kNames[] = {
+      {ERROR_SUCCESS, "ERROR_SUCCESS"},
+      {ERROR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND"},
+      {ERROR_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND"},
+      {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
+      {ERROR_INVALID_HANDLE, "ERROR_INVALID_HANDLE"},
+      {ERROR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY"},
+      {ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER"},
+      {ERROR_MORE_DATA, "ERROR_MORE_DATA"},
+      {ERROR_NO_MORE_ITEMS, "ERROR_NO_MORE_ITEMS"},
+      {ERROR_KEY_DELETED, "ERROR_KEY_DELETED"},
+      {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"},
+      {ERROR_ALREADY_EXISTS, "ERROR_ALREADY_EXISTS"},
+  };
+  for (const Name& known : kNames) {
+    if (known.status == status) return known.name;
+  }
+  return "status " + std::to_string(status);
+}
+
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void RemoveTree(const std::string& folder) {
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
+  suite::FindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (find) {
     do {
       const std::string name = found.cFileName;
       if (name == "." || name == "..") continue;
@@ -43,22 +71,23 @@ void RemoveTree(const std::string& folder) {
       } else {
         DeleteFileA(path.c_str());
       }
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+    } while (FindNextFileA(find.get(), &found));
+    find.reset();
   }
   RemoveDirectoryA(folder.c_str());
 }
 
 void DeleteRegistryTree(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, key.put())) ==
+      ERROR_SUCCESS) {
     char name[256];
     for (;;) {
       DWORD length = sizeof name;
-      if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      DeleteRegistryTree(key, name);
+      if (RegEnumKeyExA(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      DeleteRegistryTree(key.get(), name);
     }
-    RegCloseKey(key);
+    key.reset();
   }
   RegDeleteKeyA(root, path.c_str());
 }
@@ -77,23 +106,22 @@ bool CopyFileTo(const std::string& from, const std::string& to) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& content) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  suite::FileHandle file(
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(file);
+  const BOOL ok = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
   return ok && written == content.size();
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
+  suite::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::string();
   std::string content;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
-  CloseHandle(file);
+  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
   return content;
 }
 
@@ -103,50 +131,36 @@ bool EmulateRelease(const std::string& programFileName, const std::string& relea
     RegDeleteKeyA(HKEY_CURRENT_USER, keyPath.c_str());
     return true;
   }
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                  nullptr, key.put(), nullptr)) != ERROR_SUCCESS)
     return false;
-  const LONG result = RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(release.c_str()),
-                                     static_cast<DWORD>(release.size() + 1));
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS;
+  return RegSetValueExA(key.get(), "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(release.c_str()),
+                        static_cast<DWORD>(release.size() + 1)) == ERROR_SUCCESS;
 }
 
 Child::~Child() { Close(); }
 
-Child::Child(Child&& other) noexcept : process_(other.process_), output_(other.output_), id_(other.id_) {
-  other.process_ = nullptr;
-  other.output_ = nullptr;
+Child::Child(Child&& other) noexcept
+    : process_(std::move(other.process_)), output_(std::move(other.output_)), id_(other.id_) {
   other.id_ = 0;
 }
 
 Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
     Close();
-    process_ = other.process_;
-    output_ = other.output_;
+    process_ = std::move(other.process_);
+    output_ = std::move(other.output_);
     id_ = other.id_;
-    other.process_ = nullptr;
-    other.output_ = nullptr;
     other.id_ = 0;
   }
   return *this;
 }
 
 void Child::Close() {
-  if (process_) {
-    if (Running()) {
-      TerminateProcess(process_, 99);
-      WaitForSingleObject(process_, 5000);
-    }
-    CloseHandle(process_);
-    process_ = nullptr;
-  }
-  if (output_) {
-    CloseHandle(output_);
-    output_ = nullptr;
-  }
+  Kill(99);
+  process_.reset();
+  output_.reset();
   id_ = 0;
 }
 
@@ -158,14 +172,18 @@ bool Child::Start(const std::string& program, const std::string& arguments, bool
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  HANDLE writeEnd = nullptr;
+  suite::KernelHandle writeEnd;
   if (captureOutput) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    if (!CreatePipe(&output_, &writeEnd, &inherit, 0)) return false;
-    SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+    HANDLE readEnd = nullptr;
+    HANDLE writeHandle = nullptr;
+    if (!CreatePipe(&readEnd, &writeHandle, &inherit, 0)) return false;
+    output_.reset(readEnd);
+    writeEnd.reset(writeHandle);
+    SetHandleInformation(output_.get(), HANDLE_FLAG_INHERIT, 0);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
+    startup.hStdOutput = writeEnd.get();
+    startup.hStdError = writeEnd.get();
     startup.hStdInput = nullptr;
   }
 
@@ -178,31 +196,34 @@ bool Child::Start(const std::string& program, const std::string& arguments, bool
   mutableLine.push_back('\0');
   const BOOL ok = CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, captureOutput, 0,
                                  environment.empty() ? nullptr : &block[0], nullptr, &startup, &info);
-  if (writeEnd) CloseHandle(writeEnd);
+  // The child holds its own copy of the pipe's write end now.
+  writeEnd.reset();
   if (!ok) {
     Close();
     return false;
   }
-  CloseHandle(info.hThread);
-  process_ = info.hProcess;
+  suite::KernelHandle thread(info.hThread);
+  process_.reset(info.hProcess);
   id_ = info.dwProcessId;
   return true;
 }
 
-bool Child::Wait(DWORD timeoutMs) { return process_ && WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0; }
+bool Child::Wait(DWORD timeoutMs) {
+  return process_ && WaitForSingleObject(process_.get(), timeoutMs) == WAIT_OBJECT_0;
+}
 
-bool Child::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+bool Child::Running() const { return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
 
 DWORD Child::ExitCode() const {
   DWORD code = STILL_ACTIVE;
-  if (process_) GetExitCodeProcess(process_, &code);
+  if (process_) GetExitCodeProcess(process_.get(), &code);
   return code;
 }
 
 void Child::Kill(UINT exitCode) {
   if (Running()) {
-    TerminateProcess(process_, exitCode);
-    WaitForSingleObject(process_, 5000);
+    TerminateProcess(process_.get(), exitCode);
+    WaitForSingleObject(process_.get(), 5000);
   }
 }
 
@@ -212,14 +233,14 @@ std::string Child::Output() {
   char buffer[4096];
   for (;;) {
     DWORD available = 0;
-    if (!PeekNamedPipe(output_, nullptr, 0, nullptr, &available, nullptr)) break;  // writer gone and drained
+    if (!PeekNamedPipe(output_.get(), nullptr, 0, nullptr, &available, nullptr)) break;  // writer gone and drained
     if (available == 0) {
       if (Running()) break;
       Sleep(10);
-      if (!PeekNamedPipe(output_, nullptr, 0, nullptr, &available, nullptr) || available == 0) break;
+      if (!PeekNamedPipe(output_.get(), nullptr, 0, nullptr, &available, nullptr) || available == 0) break;
     }
     DWORD got = 0;
-    if (!ReadFile(output_, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
+    if (!ReadFile(output_.get(), buffer, sizeof buffer, &got, nullptr) || got == 0) break;
     text.append(buffer, got);
   }
   return text;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "suitelib/owners.h"
+
 namespace suite_test {
 
 // The Windows form (Z:\...) of a Unix path.
@@ -23,6 +25,10 @@ std::string ScratchFolder(const std::string& tag);
 // backslash, as the system gives them.
 std::string SystemDir();
 std::string TempDir();
+// A Win32 status (a registry call's result or GetLastError) by its name, for
+// failure messages: "ERROR_ACCESS_DENIED" rather than 5.
+std::string StatusText(LONG status);
+
 // Whether a file or folder of that path exists.
 bool Exists(const std::string& path);
 
@@ -74,12 +80,12 @@ class Child {
   std::string Output();
 
   DWORD Id() const { return id_; }
-  HANDLE Handle() const { return process_; }
+  HANDLE Handle() const { return process_.get(); }
 
  private:
   void Close();
-  HANDLE process_ = nullptr;
-  HANDLE output_ = nullptr;
+  suite::KernelHandle process_;
+  suite::KernelHandle output_;
   DWORD id_ = 0;
 };
 

@@ -6,8 +6,18 @@
 
 #include "row_trace.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 
 namespace layout {
+
+namespace {
+
+// Opens HKLM\path for reading; the registry's status.
+LONG OpenForReading(const std::string& path, suite::RegKey& key) {
+  return suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()));
+}
+
+}  // namespace
 
 Value Dword(const std::string& name, DWORD value) {
   return Value{name, REG_DWORD, std::string(reinterpret_cast<const char*>(&value), 4)};
@@ -38,55 +48,50 @@ std::string ValuesText(const std::vector<Value>& values) {
 void DeleteTree(const std::string& path) { suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, path); }
 
 bool WriteKey(const std::string& path, const std::vector<Value>& values) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                  nullptr, key.put(), nullptr)) != ERROR_SUCCESS)
     return false;
   bool ok = true;
   for (const Value& v : values)
-    ok = ok && RegSetValueExA(key, v.name.c_str(), 0, v.type, reinterpret_cast<const BYTE*>(v.data.data()),
+    ok = ok && RegSetValueExA(key.get(), v.name.c_str(), 0, v.type, reinterpret_cast<const BYTE*>(v.data.data()),
                               static_cast<DWORD>(v.data.size())) == ERROR_SUCCESS;
-  RegCloseKey(key);
   return ok;
 }
 
 bool KeyExists(const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  suite::RegKey key;
+  return OpenForReading(path, key) == ERROR_SUCCESS;
 }
 
 Values ReadValues(const std::string& path) {
   Values values;
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+  suite::RegKey key;
+  if (OpenForReading(path, key) != ERROR_SUCCESS) return values;
   std::vector<char> name(16384);
   std::string data(1 << 16, '\0');
   for (DWORD i = 0;; ++i) {
     DWORD nameLength = static_cast<DWORD>(name.size());
     DWORD size = static_cast<DWORD>(data.size());
     DWORD type = 0;
-    if (RegEnumValueA(key, i, name.data(), &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) !=
-        ERROR_SUCCESS)
+    if (RegEnumValueA(key.get(), i, name.data(), &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]),
+                      &size) != ERROR_SUCCESS)
       break;
     values[std::string(name.data(), nameLength)] = {type, data.substr(0, size)};
   }
-  RegCloseKey(key);
   return values;
 }
 
 std::vector<std::string> Subkeys(const std::string& path) {
   std::vector<std::string> names;
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+  suite::RegKey key;
+  if (OpenForReading(path, key) != ERROR_SUCCESS) return names;
   char name[256];
   for (DWORD i = 0;; ++i) {
     DWORD length = sizeof name;
-    if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (RegEnumKeyExA(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     names.push_back(name);
   }
-  RegCloseKey(key);
   return names;
 }
 

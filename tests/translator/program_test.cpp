@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "suite_test.h"
+#include "suitelib/owners.h"
 
 namespace {
 
@@ -27,14 +28,13 @@ TEST(RegmigrateProgram, VersionResourceSays1002AndIcon128Exists) {
                              &length));
   EXPECT_STREQ("1.0.0.2", text);
 
-  HMODULE module = LoadLibraryExA(kProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(nullptr, module);
-  EXPECT_NE(nullptr, FindResourceA(module, MAKEINTRESOURCEA(128), MAKEINTRESOURCEA(14)));  // RT_GROUP_ICON
-  EXPECT_EQ(nullptr, FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(5)));     // no dialog
-  HICON icon = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(128), IMAGE_ICON, 32, 32, 0));
+  const suite::LibraryModule module(LoadLibraryExA(kProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  ASSERT_NE(nullptr, module.get());
+  EXPECT_NE(nullptr, FindResourceA(module.get(), MAKEINTRESOURCEA(128), MAKEINTRESOURCEA(14)));  // RT_GROUP_ICON
+  EXPECT_EQ(nullptr, FindResourceA(module.get(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(5)));     // no dialog
+  HICON icon = static_cast<HICON>(LoadImageA(module.get(), MAKEINTRESOURCEA(128), IMAGE_ICON, 32, 32, 0));
   EXPECT_NE(nullptr, icon);
   if (icon) DestroyIcon(icon);
-  FreeLibrary(module);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "layout_keys.h"
 #include "records.h"
+#include "suitelib/owners.h"
 
 namespace {
 
@@ -19,14 +20,14 @@ using layout::kTasks;
 using layout::kWarden;
 
 bool ReadValue(const char* path, const char* name, std::string* data, DWORD* type = nullptr) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.put())) != ERROR_SUCCESS)
+    return false;
   std::vector<char> buffer(65536);
   DWORD size = static_cast<DWORD>(buffer.size());
   DWORD valueType = 0;
-  const bool ok =
-      RegQueryValueExA(key, name, nullptr, &valueType, reinterpret_cast<BYTE*>(buffer.data()), &size) == ERROR_SUCCESS;
-  RegCloseKey(key);
+  const bool ok = RegQueryValueExA(key.get(), name, nullptr, &valueType, reinterpret_cast<BYTE*>(buffer.data()),
+                                   &size) == ERROR_SUCCESS;
   if (ok) {
     data->assign(buffer.data(), size);
     if (type) *type = valueType;

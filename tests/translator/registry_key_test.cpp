@@ -9,6 +9,7 @@
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 #include "registry_key.h"
 
 namespace {
@@ -29,19 +30,18 @@ const char* TypeName(DWORD type) {
 }
 
 void PutValue(const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
-  HKEY key;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                           &key, nullptr));
-  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size));
-  RegCloseKey(key);
+  suite::RegKey key;
+  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                                                       KEY_ALL_ACCESS, nullptr, key.put(), nullptr)));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size));
 }
 
 bool ValueExists(const std::string& path, const char* name) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  const bool found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  return found;
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put())) !=
+      ERROR_SUCCESS)
+    return false;
+  return RegQueryValueExA(key.get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 class RegistryKey : public ::testing::Test {
@@ -120,9 +120,9 @@ TEST_F(RegistryKey, AnotherPathFailsWhileAKeyIsOpen) {
   EXPECT_TRUE(ValueExists(g_a, "written"));
   EXPECT_FALSE(ValueExists(g_b, "written"));
   // The refused create made nothing.
-  HKEY probe;
-  EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, (g_root + "\\Gamma").c_str(), 0, KEY_READ,
-                                         &probe));
+  suite::RegKey probe;
+  EXPECT_NE(ERROR_SUCCESS, suite::KeepIfSucceeded(probe, RegOpenKeyExA(HKEY_LOCAL_MACHINE, (g_root + "\\Gamma").c_str(),
+                                                                       0, KEY_READ, probe.put())));
 }
 
 TEST_F(RegistryKey, FailedOpenLeavesItClosedAndTheNextOpenWorks) {
