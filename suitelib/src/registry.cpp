@@ -18,19 +18,16 @@ constexpr char kTraySubkey[] = "TRAYDOCK";
 constexpr char kUpdateKey[] = "Software\\Haldrun\\TemberUpdate";
 constexpr char kUpdateSubkey[] = "Palvex";
 
-// Opens root\name with the given access; null when it cannot.
-HKEY OpenKey(HKEY root, const char* name, REGSAM access) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, name, 0, access, &key) != ERROR_SUCCESS) return nullptr;
-  return key;
+// Opens root\name with the given access into key; the registry's status
+// (key stays empty on failure).
+LONG OpenKey(HKEY root, const char* name, REGSAM access, suite::RegKey& key) {
+  return suite::KeepIfSucceeded(key, RegOpenKeyExA(root, name, 0, access, key.put()));
 }
 
 // Opens the key for writing or, failing that, creates it with its parents.
-HKEY OpenOrCreateKey(HKEY root, const char* name) {
-  HKEY key = OpenKey(root, name, KEY_WRITE);
-  if (key) return key;
-  if (RegCreateKeyA(root, name, &key) != ERROR_SUCCESS) return nullptr;
-  return key;
+LONG OpenOrCreateKey(HKEY root, const char* name, suite::RegKey& key) {
+  if (OpenKey(root, name, KEY_WRITE, key) == ERROR_SUCCESS) return ERROR_SUCCESS;
+  return suite::KeepIfSucceeded(key, RegCreateKeyA(root, name, key.put()));
 }
 
 // Reads a value's text: 1 when its type passes (any type when anyType),
@@ -39,8 +36,8 @@ int ReadText(HKEY root, const char* keyPath, const char* subkey, const char* val
              bool anyType) {
   char name[kKeyNameSize];
   if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
-  suite::RegKey key(OpenKey(root, name, KEY_READ));
-  if (!key) return 0;
+  suite::RegKey key;
+  if (OpenKey(root, name, KEY_READ, key) != ERROR_SUCCESS) return 0;
   char data[kDataSize];
   data[0] = '\0';
   DWORD type = 0;
@@ -62,8 +59,8 @@ int WriteValue(HKEY root, const char* keyPath, const char* subkey, const char* v
                const void* data, DWORD size) {
   char name[kKeyNameSize];
   if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
-  suite::RegKey key(OpenOrCreateKey(root, name));
-  if (!key) return 0;
+  suite::RegKey key;
+  if (OpenOrCreateKey(root, name, key) != ERROR_SUCCESS) return 0;
   return RegSetValueExA(key.get(), valueName, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS ? 1
                                                                                                              : 0;
 }
@@ -92,8 +89,8 @@ int ReadRegistryAnyText(HKEY root, const char* keyPath, const char* subkey, cons
 int ReadRegistryDword(HKEY root, const char* keyPath, const char* subkey, const char* valueName, DWORD* number) {
   char name[kKeyNameSize];
   if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
-  suite::RegKey key(OpenKey(root, name, KEY_READ));
-  if (!key) return 0;
+  suite::RegKey key;
+  if (OpenKey(root, name, KEY_READ, key) != ERROR_SUCCESS) return 0;
   BYTE data[kDataSize] = {};  // cleared: a shorter value reads as zero bytes
   DWORD type = 0;
   DWORD got = sizeof data;
@@ -115,14 +112,14 @@ int WriteRegistryDword(HKEY root, const char* keyPath, const char* subkey, const
 int DeleteRegistryValue(HKEY root, const char* keyPath, const char* subkey, const char* valueName) {
   char name[kKeyNameSize];
   if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
-  suite::RegKey key(OpenKey(root, name, KEY_ALL_ACCESS));
-  if (!key) return 0;
+  suite::RegKey key;
+  if (OpenKey(root, name, KEY_ALL_ACCESS, key) != ERROR_SUCCESS) return 0;
   return RegDeleteValueA(key.get(), valueName) == ERROR_SUCCESS ? 1 : 0;
 }
 
 int QueryRegistryData(HKEY root, const char* keyName, const char* valueName, void* data, DWORD size) {
-  suite::RegKey key(OpenKey(root, keyName, KEY_QUERY_VALUE));
-  if (!key) return 0;
+  suite::RegKey key;
+  if (OpenKey(root, keyName, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return 0;
   DWORD type = 0;
   return RegQueryValueExA(key.get(), valueName, nullptr, &type, static_cast<BYTE*>(data), &size) == ERROR_SUCCESS
              ? 1
@@ -130,8 +127,8 @@ int QueryRegistryData(HKEY root, const char* keyName, const char* valueName, voi
 }
 
 int ReadRegistryData(HKEY root, const char* keyName, const char* valueName, void* data, DWORD size) {
-  suite::RegKey key(OpenKey(root, keyName, KEY_READ));
-  if (!key) return 0;
+  suite::RegKey key;
+  if (OpenKey(root, keyName, KEY_READ, key) != ERROR_SUCCESS) return 0;
   return RegQueryValueExA(key.get(), valueName, nullptr, nullptr, static_cast<BYTE*>(data), &size) == ERROR_SUCCESS
              ? 1
              : 0;
