@@ -1,0 +1,90 @@
+// The owners and scopes on real objects: what put() closes, what a failed
+// call leaves in the slot (forgotten, never closed), and that the lock and
+// selection scopes undo themselves.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "suite_test.h"
+#include "suitelib/owners.h"
+
+namespace {
+
+bool HandleIsOpen(HANDLE handle) {
+  DWORD flags = 0;
+  return GetHandleInformation(handle, &flags) != FALSE;
+}
+
+TEST(Owner, PutClosesWhatItHeldAndKeepsOnlyWhatSucceeded) {
+  HANDLE first = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE second = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(nullptr, second);
+  suite::KernelHandle owner(first);
+  HANDLE* slot = owner.put();
+  EXPECT_FALSE(HandleIsOpen(first)) << "put() closes the old handle";
+  EXPECT_FALSE(owner.valid());
+
+  // A failed call that still wrote a value: the owner drops it unclosed, as
+  // the value may be anything (here: a handle that belongs to someone else).
+  *slot = second;
+  EXPECT_EQ(ERROR_ACCESS_DENIED, suite::KeepIfSucceeded(owner, ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(owner.valid());
+  EXPECT_TRUE(HandleIsOpen(second));
+
+  // A successful call: the owner keeps the handle and closes it when dropped.
+  {
+    suite::KernelHandle kept;
+    *kept.put() = second;
+    EXPECT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(kept, ERROR_SUCCESS));
+    EXPECT_EQ(second, kept.get());
+  }
+  EXPECT_FALSE(HandleIsOpen(second));
+}
+
+TEST(Owner, RegistryOpensFillTheSlotOrLeaveItEmpty) {
+  const std::string path = "Software\\SuiteTests\\Owners";
+  suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, path);
+  suite::RegKey key;
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+            suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.put())));
+  EXPECT_FALSE(key.valid());
+  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
+                                                                       KEY_ALL_ACCESS, nullptr, key.put(), nullptr)));
+  EXPECT_TRUE(key.valid());
+  key.reset();
+  suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, path);
+}
+
+TEST(GlobalLockScope, UnlocksWhenItEnds) {
+  suite::GlobalMemory memory(GlobalAlloc(GHND, 64));
+  ASSERT_TRUE(memory.valid());
+  {
+    suite::GlobalLockScope locked(memory.get());
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(1u, GlobalFlags(memory.get()) & GMEM_LOCKCOUNT);
+  }
+  EXPECT_EQ(0u, GlobalFlags(memory.get()) & GMEM_LOCKCOUNT);
+  // No memory, no lock and nothing to unlock.
+  suite::GlobalLockScope none(nullptr);
+  EXPECT_FALSE(none);
+}
+
+TEST(SelectedObject, PutsThePreviousObjectBack) {
+  const suite::WindowDc screen(nullptr);
+  ASSERT_TRUE(screen);
+  const suite::CreatedDc memory(CreateCompatibleDC(screen.get()));
+  ASSERT_TRUE(memory.valid());
+  const HGDIOBJ original = GetCurrentObject(memory.get(), OBJ_BITMAP);
+  suite::GdiObject bitmap(CreateCompatibleBitmap(screen.get(), 4, 4));
+  ASSERT_TRUE(bitmap.valid());
+  {
+    const suite::SelectedObject selected(memory.get(), bitmap.get());
+    EXPECT_EQ(bitmap.get(), GetCurrentObject(memory.get(), OBJ_BITMAP));
+  }
+  EXPECT_EQ(original, GetCurrentObject(memory.get(), OBJ_BITMAP));
+}
+
+}  // namespace
