@@ -12,6 +12,7 @@
 #include "old_layout.h"
 #include "registry_refusal.h"
 #include "row_trace.h"
+#include "suitelib/owners.h"
 #include "translator_app.h"
 
 namespace {
@@ -36,12 +37,10 @@ std::string FrequencyName(DWORD frequency) { return std::to_string(static_cast<L
 constexpr const char* kScratch = "Software\\Haldrun\\RefusalModel";
 
 LONG Set(const char* name, DWORD size) {
-  HKEY key = nullptr;
-  if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kScratch, &key) != ERROR_SUCCESS) return -1;
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegCreateKeyA(HKEY_LOCAL_MACHINE, kScratch, key.put())) != ERROR_SUCCESS) return -1;
   const std::string data(size, 'd');
-  const LONG result = RegSetValueExA(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(data.data()), size);
-  RegCloseKey(key);
-  return result;
+  return RegSetValueExA(key.get(), name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(data.data()), size);
 }
 
 TEST(RefusalModel, KeyAndValueLimitsAndChosenWrites) {

@@ -12,6 +12,7 @@
 
 #include "row_trace.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ TEST(WineFacts, DisplayGivesADeviceContextDisplay1None) {
   } cases[] = {{"Display", nullptr, true}, {nullptr, "Display", true}, {"DISPLAY", nullptr, true},
                {"Display1", nullptr, false}, {nullptr, "Display1", false}};
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    HDC dc = CreateDCA(cases[i].driver, cases[i].device, nullptr, nullptr);
-    EXPECT_EQ(cases[i].context, dc != nullptr) << RowTrace("driver", cases[i].driver, "device", cases[i].device) << why;
-    if (dc) DeleteDC(dc);
+    const suite::CreatedDc dc(CreateDCA(cases[i].driver, cases[i].device, nullptr, nullptr));
+    EXPECT_EQ(cases[i].context, dc.get() != nullptr)
+        << RowTrace("driver", cases[i].driver, "device", cases[i].device) << why;
   }
 }
 
@@ -47,9 +48,9 @@ TEST(WineFacts, NoJunctionsOrSymbolicLinks) {
   const std::string folder = suite_test::ScratchFolder("wine_fact_links");
   const std::string junction = folder + "\\junction";
   ASSERT_TRUE(CreateDirectoryA(junction.c_str(), nullptr));
-  HANDLE handle = CreateFileA(junction.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+  suite::FileHandle handle(CreateFileA(junction.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  ASSERT_NE(INVALID_HANDLE_VALUE, handle.get());
   // A mount-point reparse buffer pointing at the folder itself.
   const std::wstring target = L"\\??\\C:\\windows";
   std::vector<BYTE> buffer(1024);
@@ -65,10 +66,10 @@ TEST(WineFacts, NoJunctionsOrSymbolicLinks) {
   const WORD dataLength = static_cast<WORD>(8 + targetBytes + 4);
   reinterpret_cast<WORD*>(buffer.data())[2] = dataLength;
   DWORD returned = 0;
-  EXPECT_FALSE(DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(), 8 + dataLength, nullptr, 0, &returned,
+  EXPECT_FALSE(DeviceIoControl(handle.get(), FSCTL_SET_REPARSE_POINT, buffer.data(), 8 + dataLength, nullptr, 0, &returned,
                                nullptr))
       << "a junction was made" << why;
-  CloseHandle(handle);
+  handle.reset();
   EXPECT_EQ(0u, GetFileAttributesA(junction.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << why;
 
   using CreateLink = BOOLEAN(WINAPI*)(LPCSTR, LPCSTR, DWORD);
@@ -88,8 +89,8 @@ TEST(WineFacts, RegSetValueExAddsTheNulAfterText) {
               "those tests read the length from the request, not the stored data, and store 260 characters "
               "followed by a non-NUL byte");
   const char* kKey = "Software\\Haldrun\\WineFactNul";
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, kKey, &key));
+  suite::RegKey key;
+  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegCreateKeyA(HKEY_CURRENT_USER, kKey, key.put())));
   const struct {
     DWORD type;
     const char* data;
@@ -100,18 +101,19 @@ TEST(WineFacts, RegSetValueExAddsTheNulAfterText) {
     const DWORD type = cases[i].type;
     SCOPED_TRACE(RowTrace("type", type == REG_SZ ? "REG_SZ" : type == REG_EXPAND_SZ ? "REG_EXPAND_SZ" : "REG_BINARY",
                           "data", cases[i].data, "size", cases[i].size));
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "text", 0, cases[i].type,
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key.get(), "text", 0, cases[i].type,
                                             reinterpret_cast<const BYTE*>(cases[i].data), cases[i].size));
     char data[16];
     std::memset(data, 0xbd, sizeof data);
     DWORD size = sizeof data;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "text", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryValueExA(key.get(), "text", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size));
     EXPECT_EQ(cases[i].stored, size) << why;
     if (cases[i].stored == 4) {
       EXPECT_EQ(0, data[3]) << why;
     }
   }
-  RegCloseKey(key);
+  key.reset();
   suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, kKey);
 }
 
@@ -120,8 +122,9 @@ TEST(WineFacts, RegSetValueExAddsTheNulAfterText) {
 TEST(WineFacts, NtQueryKeyNamesAnOpenKey) {
   const std::string why = Revisit("RefusalModel.*, RefusedWrites.*",
                                   "tests/support/registry_refusal.cpp: KeyPath, or track the keys the program opens");
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\WineFactName", &key));
+  suite::RegKey key;
+  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegCreateKeyA(HKEY_LOCAL_MACHINE,
+                                                                     "Software\\Haldrun\\WineFactName", key.put())));
   using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
   const auto query =
       reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryKey")));
@@ -131,10 +134,10 @@ TEST(WineFacts, NtQueryKeyNamesAnOpenKey) {
     BYTE bytes[1024];
   } info;
   ULONG needed = 0;
-  ASSERT_EQ(0, query(key, 3 /* KeyNameInformation */, &info, sizeof info, &needed)) << why;
+  ASSERT_EQ(0, query(key.get(), 3 /* KeyNameInformation */, &info, sizeof info, &needed)) << why;
   const std::wstring name(reinterpret_cast<const wchar_t*>(info.bytes + sizeof(ULONG)), info.length / 2);
   EXPECT_EQ(0, lstrcmpiW(name.c_str(), L"\\REGISTRY\\MACHINE\\Software\\Haldrun\\WineFactName")) << why;
-  RegCloseKey(key);
+  key.reset();
   suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\WineFactName");
 }
 
@@ -179,9 +182,7 @@ TEST(WineFacts, NamedMutexesAreSharedAcrossProcesses) {
   suite_test::Child holder;
   ASSERT_TRUE(holder.Start(suite_test::HelperProgram("fakeproc.exe"), std::string("--mutex ") + kName + " --own"));
   const auto opened = [kName] {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kName);
-    if (mutex) CloseHandle(mutex);
-    return mutex != nullptr;
+    return suite::KernelHandle(OpenMutexA(SYNCHRONIZE, FALSE, kName)).valid();
   };
   EXPECT_TRUE(suite_test::WaitUntil(opened, 10000)) << why;
   holder.Kill();
@@ -195,13 +196,13 @@ TEST(WineFacts, ToolhelpListsBareFileNames) {
   suite_test::Child child;
   ASSERT_TRUE(child.Start(suite_test::HelperProgram("fakeproc.exe"), "--life 30000"));
   std::string listed;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  ASSERT_NE(INVALID_HANDLE_VALUE, snapshot);
+  suite::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  ASSERT_NE(INVALID_HANDLE_VALUE, snapshot.get());
   PROCESSENTRY32 entry;
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+  for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry))
     if (entry.th32ProcessID == child.Id()) listed = entry.szExeFile;
-  CloseHandle(snapshot);
+  snapshot.reset();
   EXPECT_EQ("fakeproc.exe", listed) << why;
 }
 
