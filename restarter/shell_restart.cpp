@@ -7,6 +7,7 @@
 
 #include "shell_name.h"
 #include "suitelib/owners.h"
+#include "suitelib/probes.h"
 
 // The process record of Windows 95/98/ME, and the full access of NT 4.0 to
 // XP: the newer headers' 0x1FFFFF is refused there (ERROR_ACCESS_DENIED).
@@ -14,14 +15,6 @@ static_assert(sizeof(PROCESSENTRY32) == 296, "PROCESSENTRY32 of Windows 95");
 static_assert(PROCESS_ALL_ACCESS == 0x1F0FFF, "PROCESS_ALL_ACCESS of NT 4.0 to XP");
 
 namespace {
-
-using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
-using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
-
-template <typename Fn>
-Fn LookUp(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 int RequestRestart() { return ExitWindowsEx(EWX_REBOOT, 0); }
 
@@ -44,9 +37,10 @@ int TerminateShellAndRestartUsing(const char* kernelLibrary, DWORD flags) {
   {
     suite::LibraryModule kernel(LoadLibraryA(kernelLibrary));
     if (!kernel) return 0;
-    auto createSnapshot = LookUp<CreateSnapshotFn>(kernel.get(), "CreateToolhelp32Snapshot");
-    auto first = LookUp<ProcessWalkFn>(kernel.get(), "Process32First");
-    auto next = LookUp<ProcessWalkFn>(kernel.get(), "Process32Next");
+    const auto createSnapshot =
+        suite::LookUp<decltype(&::CreateToolhelp32Snapshot)>(kernel.get(), "CreateToolhelp32Snapshot");
+    const auto first = suite::LookUp<decltype(&::Process32First)>(kernel.get(), "Process32First");
+    const auto next = suite::LookUp<decltype(&::Process32Next)>(kernel.get(), "Process32Next");
     if (!createSnapshot || !first || !next) return 0;
 
     suite::FileHandle snapshot(createSnapshot(TH32CS_SNAPPROCESS, 0));

@@ -4,28 +4,22 @@
 
 #include <windows.h>
 
+#include "suitelib/probes.h"
 #include "suitelib/suite_paths_internal.h"
 
 namespace {
 
 // The system, Windows or current directory; false when the platform gives
 // none or one that does not fit.
-bool SystemDirectory(char (&out)[MAX_PATH]) {
-  const UINT length = GetSystemDirectoryA(out, MAX_PATH);
-  return length != 0 && length < MAX_PATH;
-}
+bool SystemDirectory(char (&out)[MAX_PATH]) { return suite::SystemFolder(out, MAX_PATH) == ERROR_SUCCESS; }
 
-bool WindowsDirectory(char (&out)[MAX_PATH]) {
-  const UINT length = GetWindowsDirectoryA(out, MAX_PATH);
-  return length != 0 && length < MAX_PATH;
-}
+bool WindowsDirectory(char (&out)[MAX_PATH]) { return suite::WindowsFolder(out, MAX_PATH) == ERROR_SUCCESS; }
 
 bool CurrentDirectory(char (&out)[LONG_PATH_SIZE]) {
-  const DWORD length = GetCurrentDirectoryA(LONG_PATH_SIZE, out);
-  return length != 0 && length < LONG_PATH_SIZE;
+  return suite::CurrentFolder(out, LONG_PATH_SIZE) == ERROR_SUCCESS;
 }
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const char* path) { return suite::PathExists(path); }
 
 // current directory + "\" + name.
 bool CurrentDirPath(char (&out)[LONG_PATH_SIZE], const char* name) {

@@ -4,9 +4,8 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 #include "suitelib/platform_family_rule.h"
+#include "suitelib/probes.h"
 
 // Windows 95 and NT 4.0 accept only the version record of their day.
 static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA of Windows 95 and NT 4.0");
@@ -18,9 +17,7 @@ int IsWin98Family() {
 
   // A failed query leaves the cleared record: platform id 0, family "other".
   OSVERSIONINFOA info;
-  std::memset(&info, 0, sizeof info);
-  info.dwOSVersionInfoSize = sizeof info;
-  GetVersionExA(&info);
+  suite::QueryVersion(info);
 
   PlatformFamilyCache = PlatformFamilyOf(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
   return PlatformFamilyCache == FAMILY_WIN98 ? 1 : 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "suitelib/owners.h"
+#include "suitelib/probes.h"
 #include "suitelib/sysinfo_rules.h"
 
 int Osr2Cache = -1;
@@ -35,13 +36,6 @@ namespace {
 
 char g_releaseName[100] = "";
 char g_languageName[100] = "";
-
-// A cleared version record, queried; false when the query failed.
-bool QueryVersion(OSVERSIONINFOA& info) {
-  std::memset(&info, 0, sizeof info);
-  info.dwOSVersionInfoSize = sizeof info;
-  return GetVersionExA(&info) != FALSE;
-}
 
 void CopyName(char (&out)[100], const char* first, const char* second) {
   lstrcpynA(out, first, sizeof out);
@@ -85,7 +79,7 @@ EnumDisplayDevicesFn DisplayDeviceEnumerator() {
     HMODULE user = GetModuleHandleA("USER32.DLL");
     const void* found[kMultiMonitorFunctionCount] = {};
     for (std::size_t i = 0; user && i < kMultiMonitorFunctionCount; ++i)
-      found[i] = reinterpret_cast<const void*>(GetProcAddress(user, kMultiMonitorFunctions[i]));
+      found[i] = reinterpret_cast<const void*>(suite::LookUp<void (*)()>(user, kMultiMonitorFunctions[i]));
     if (MultiMonitorComplete(found))
       enumerator = reinterpret_cast<EnumDisplayDevicesFn>(reinterpret_cast<void (*)()>(
           const_cast<void*>(found[kMultiMonitorFunctionCount - 1])));
@@ -110,27 +104,27 @@ bool DisplayDevice(unsigned index, DisplayDeviceA& device) {
 
 int IsWin9xPlatform() {
   OSVERSIONINFOA info;
-  QueryVersion(info);
+  suite::QueryVersion(info);
   return info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? 1 : 0;
 }
 
 int IsNtPlatform() {
   OSVERSIONINFOA info;
-  QueryVersion(info);
+  suite::QueryVersion(info);
   return info.dwPlatformId == VER_PLATFORM_WIN32_NT ? 1 : 0;
 }
 
 int IsWin98OrOsr2() {
   if (Osr2Cache != -1) return Osr2Cache == 1 ? 1 : 0;
   OSVERSIONINFOA info;
-  QueryVersion(info);
+  suite::QueryVersion(info);
   Osr2Cache = IsOsr2Release(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.szCSDVersion);
   return Osr2Cache;
 }
 
 int FillOsInfo() {
   OSVERSIONINFOA info;
-  const bool ok = QueryVersion(info);
+  const bool ok = suite::QueryVersion(info);
   std::memset(&OsInfo, 0, sizeof OsInfo);
   OsInfo.majorVersion = info.dwMajorVersion;
   OsInfo.minorVersion = info.dwMinorVersion;

@@ -9,6 +9,8 @@
 
 #include "suitelib/cleanup_rule.h"
 #include "suitelib/owners.h"
+#include "suitelib/probes.h"
+#include "suitelib/suite_paths.h"
 #include "suitelib/suite_paths_internal.h"
 
 namespace {
@@ -96,8 +98,8 @@ int EmptyFolder(const char* folder, int removeFolders) {
 int CleanTemporaryFolders() {
   for (const CleanupRow& row : kCleanupList) {
     char base[SHORT_PATH_SIZE];
-    const DWORD length = row.systemBase ? GetSystemDirectoryA(base, sizeof base) : GetTempPathA(sizeof base, base);
-    if (length == 0 || length >= sizeof base) continue;
+    const DWORD status = row.systemBase ? suite::SystemFolder(base, sizeof base) : suite::TempFolder(base, sizeof base);
+    if (status != ERROR_SUCCESS) continue;
     char folder[SHORT_PATH_SIZE];
     if (!JoinTexts(folder, sizeof folder, base, row.text)) continue;
     EmptyFolder(folder, row.removeFolders);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "suitelib/format_bounded.h"
+#include "suitelib/probes.h"
 #include "suitelib/suite_paths_internal.h"
 #include "suitelib/update_record_internal.h"
 #include "suitelib/versions.h"
@@ -34,24 +35,20 @@ constexpr NumberKey kNumberKeys[] = {
 
 using LongPath = char[LONG_PATH_SIZE];
 
-bool SystemDirectory(LongPath& out) {
-  const UINT length = GetSystemDirectoryA(out, LONG_PATH_SIZE);
-  return length != 0 && length < LONG_PATH_SIZE;
-}
+bool SystemDirectory(LongPath& out) { return suite::SystemFolder(out, LONG_PATH_SIZE) == ERROR_SUCCESS; }
 
 bool InstalledInfoPath(LongPath& out) {
   LongPath system;
   return SystemDirectory(system) && JoinTexts(out, LONG_PATH_SIZE, system, kSuiteFolder, "\\", kInstalledName);
 }
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const char* path) { return suite::PathExists(path); }
 
 // The update list: the current directory's, else the update folder's.
 bool FindUpdateList(LongPath& out) {
   LongPath folder;
-  const DWORD length = GetCurrentDirectoryA(LONG_PATH_SIZE, folder);
-  if (length != 0 && length < LONG_PATH_SIZE && JoinTexts(out, LONG_PATH_SIZE, folder, "\\", kUpdateListName) &&
-      Exists(out)) {
+  if (suite::CurrentFolder(folder, LONG_PATH_SIZE) == ERROR_SUCCESS &&
+      JoinTexts(out, LONG_PATH_SIZE, folder, "\\", kUpdateListName) && Exists(out)) {
     return true;
   }
   return SystemDirectory(folder) && JoinTexts(out, LONG_PATH_SIZE, folder, kTemberFolder, "\\", kUpdateListName) &&

@@ -6,6 +6,7 @@
 
 #include "suitelib/module.h"
 #include "suitelib/owners.h"
+#include "suitelib/probes.h"
 #include "suitelib/suite_paths_internal.h"
 #include "suitelib/version_text.h"
 
@@ -85,13 +86,13 @@ int QueryVersion(const char* path, const Lookup& lookup, char* text, int size) {
 int QueryIn(Directory directory, const char* separator, const char* name, const Lookup& lookup, char* text,
             int size) {
   char folder[LONG_PATH_SIZE];
-  DWORD length = 0;
+  DWORD status = ERROR_PATH_NOT_FOUND;
   switch (directory) {
-    case Directory::System: length = GetSystemDirectoryA(folder, MAX_PATH); break;
-    case Directory::Windows: length = GetWindowsDirectoryA(folder, MAX_PATH); break;
-    case Directory::Current: length = GetCurrentDirectoryA(sizeof folder, folder); break;
+    case Directory::System: status = suite::SystemFolder(folder, MAX_PATH); break;
+    case Directory::Windows: status = suite::WindowsFolder(folder, MAX_PATH); break;
+    case Directory::Current: status = suite::CurrentFolder(folder, MAX_PATH); break;
   }
-  if (length == 0 || length >= MAX_PATH) return 0;
+  if (status != ERROR_SUCCESS) return 0;
   char path[SHORT_PATH_SIZE];
   if (!JoinTexts(path, sizeof path, folder, separator, name)) return 0;
   return QueryVersion(path, lookup, text, size);

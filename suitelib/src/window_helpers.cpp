@@ -11,6 +11,7 @@
 
 #include "suitelib/module.h"
 #include "suitelib/owners.h"
+#include "suitelib/probes.h"
 #include "suitelib/text_readers_internal.h"
 
 #ifndef SUITE_MAKER_WEB_ADDRESS
@@ -31,12 +32,8 @@ static_assert(sizeof(INITCOMMONCONTROLSEX) == 8, "INITCOMMONCONTROLSEX of comctl
 // comctl32, so it is looked up; the older InitCommonControls registers the
 // same window classes there.
 void InitToolTipControls() {
-  using InitEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-  HMODULE comctl = GetModuleHandleA("COMCTL32.DLL");
-  InitEx initEx = nullptr;
-  if (comctl) {
-    initEx = reinterpret_cast<InitEx>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")));
-  }
+  const auto initEx =
+      suite::LookUp<decltype(&::InitCommonControlsEx)>(GetModuleHandleA("COMCTL32.DLL"), "InitCommonControlsEx");
   if (initEx) {
     INITCOMMONCONTROLSEX init;
     init.dwSize = sizeof init;
