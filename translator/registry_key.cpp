@@ -32,32 +32,34 @@ bool SameTextNoCase(const char* first, const char* second) {
 
 }  // namespace
 
-CRegistryKey::CRegistryKey() : m_hRootKey(HKEY_LOCAL_MACHINE), m_hKey(nullptr) {}
+CRegistryKey::CRegistryKey() : m_hRootKey(HKEY_LOCAL_MACHINE), m_lLastStatus(ERROR_SUCCESS) {}
 
 CRegistryKey::~CRegistryKey() {
-  if (m_hKey != nullptr) Close();
+  if (m_hKey) Close();
+}
+
+int CRegistryKey::Answer(LONG status) {
+  m_lLastStatus = status;
+  return status == ERROR_SUCCESS ? 1 : 0;
 }
 
 int CRegistryKey::OpenOrCreate(const char* path, bool create) {
-  if (m_hKey != nullptr) {
+  if (m_hKey) {
     return SameTextNoCase(path, m_strPath) ? 1 : 0;
   }
   m_strPath = path;
   // Without memory for the copy the path is empty, which would name the
   // root key itself: open nothing.
-  if (m_strPath.GetLength() == 0 && path[0] != '\0') return 0;
-  HKEY key = nullptr;
+  if (m_strPath.GetLength() == 0 && path[0] != '\0') return Answer(ERROR_NOT_ENOUGH_MEMORY);
   LONG status;
   if (create) {
     DWORD disposition = 0;
     status = RegCreateKeyExA(m_hRootKey, m_strPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                             &key, &disposition);
+                             m_hKey.put(), &disposition);
   } else {
-    status = RegOpenKeyExA(m_hRootKey, m_strPath, 0, KEY_ALL_ACCESS, &key);
+    status = RegOpenKeyExA(m_hRootKey, m_strPath, 0, KEY_ALL_ACCESS, m_hKey.put());
   }
-  if (status != ERROR_SUCCESS) return 0;
-  m_hKey = key;
-  return 1;
+  return Answer(suite::KeepIfSucceeded(m_hKey, status));
 }
 
 int CRegistryKey::Open(const char* path) { return OpenOrCreate(path, false); }
@@ -65,27 +67,26 @@ int CRegistryKey::Open(const char* path) { return OpenOrCreate(path, false); }
 int CRegistryKey::Create(const char* path) { return OpenOrCreate(path, true); }
 
 int CRegistryKey::Close() {
-  if (m_hKey == nullptr) return 0;
-  RegFlushKey(m_hKey);
-  const LONG status = RegCloseKey(m_hKey);
-  m_hKey = nullptr;
-  return status == ERROR_SUCCESS ? 1 : 0;
+  if (!m_hKey) return 0;
+  RegFlushKey(m_hKey.get());
+  // Closed by hand rather than by the owner, for the close's own status.
+  return Answer(RegCloseKey(m_hKey.release()));
 }
 
 int CRegistryKey::QueryInto(const char* name, void* data, DWORD* size) {
-  if (m_hKey == nullptr) return 0;
-  return RegQueryValueExA(m_hKey, name, nullptr, nullptr, static_cast<BYTE*>(data), size) == ERROR_SUCCESS ? 1 : 0;
+  if (!m_hKey) return Answer(ERROR_INVALID_HANDLE);
+  return Answer(RegQueryValueExA(m_hKey.get(), name, nullptr, nullptr, static_cast<BYTE*>(data), size));
 }
 
 int CRegistryKey::QueryValue(const char* name, void* data, DWORD* size) {
-  if (m_hKey == nullptr) return 0;
+  if (!m_hKey) return Answer(ERROR_INVALID_HANDLE);
   // Some systems store part of the data when it does not fit; ask for the
   // size first so that a failed read leaves the caller's buffer untouched.
   DWORD needed = 0;
-  if (RegQueryValueExA(m_hKey, name, nullptr, nullptr, nullptr, &needed) != ERROR_SUCCESS) return 0;
+  if (!Answer(RegQueryValueExA(m_hKey.get(), name, nullptr, nullptr, nullptr, &needed))) return 0;
   if (needed > *size) {
     *size = needed;
-    return 0;
+    return Answer(ERROR_MORE_DATA);
   }
   return QueryInto(name, data, size);
 }
@@ -109,7 +110,8 @@ int CRegistryKey::QueryString(const char* name, CString* text) {
   buffer[size <= 1024 ? size : 1024] = '\0';
   *text = buffer;
   // Without memory for the copy the text is left empty.
-  return (text->GetLength() != 0 || buffer[0] == '\0') ? 1 : 0;
+  if (text->GetLength() == 0 && buffer[0] != '\0') return Answer(ERROR_NOT_ENOUGH_MEMORY);
+  return 1;
 }
 
 translator::ReadNumber ReadNumberValue(CRegistryKey* key, const char* name) {
@@ -119,22 +121,22 @@ translator::ReadNumber ReadNumberValue(CRegistryKey* key, const char* name) {
 }
 
 int CRegistryKey::SetValue(const char* name, DWORD type, const void* data, DWORD size) {
-  if (m_hKey == nullptr) return 0;
-  return RegSetValueExA(m_hKey, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS ? 1 : 0;
+  if (!m_hKey) return Answer(ERROR_INVALID_HANDLE);
+  return Answer(RegSetValueExA(m_hKey.get(), name, 0, type, static_cast<const BYTE*>(data), size));
 }
 
 int CRegistryKey::QuerySubkeyCount(DWORD* count) {
-  if (m_hKey == nullptr) return 0;
+  if (!m_hKey) return Answer(ERROR_INVALID_HANDLE);
   DWORD subkeys = 0;
-  if (RegQueryInfoKeyA(m_hKey, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr) != ERROR_SUCCESS)
+  if (!Answer(RegQueryInfoKeyA(m_hKey.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr)))
     return 0;
   *count = subkeys;
   return 1;
 }
 
 int CRegistryKey::EnumSubkey(DWORD index, char* name, DWORD capacity) {
-  if (m_hKey == nullptr) return 0;
+  if (!m_hKey) return Answer(ERROR_INVALID_HANDLE);
   DWORD length = capacity;
-  return RegEnumKeyExA(m_hKey, index, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS ? 1 : 0;
+  return Answer(RegEnumKeyExA(m_hKey.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr));
 }

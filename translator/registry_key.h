@@ -1,10 +1,12 @@
 // CRegistryKey: the translator's handle on at most one open registry key
-// below HKEY_LOCAL_MACHINE. Every operation gives 1 on success, 0 on failure.
+// below HKEY_LOCAL_MACHINE. Every operation gives 1 on success, 0 on failure;
+// the registry's status of the last call stays with the handle.
 #pragma once
 
 #include <afxwin.h>
 
 #include "records.h"
+#include "suitelib/owners.h"
 
 class CRegistryKey {
  public:
@@ -39,16 +41,24 @@ class CRegistryKey {
   int EnumSubkey(DWORD index, char* name, DWORD capacity);
 
   const char* Path() const { return m_strPath; }
-  bool IsOpen() const { return m_hKey != nullptr; }
+  bool IsOpen() const { return m_hKey.valid(); }
+  // What the last failure stood for: the registry's status of the last
+  // registry call (ERROR_INVALID_HANDLE for a value operation without an
+  // open key, ERROR_MORE_DATA for data that does not fit, ERROR_SUCCESS
+  // before any call).
+  LONG LastStatus() const { return m_lLastStatus; }
 
  private:
   int OpenOrCreate(const char* path, bool create);
+  // Keeps status as the last one; 1 for ERROR_SUCCESS, else 0.
+  int Answer(LONG status);
   // One read into a buffer of the handle's own (no size check first).
   int QueryInto(const char* name, void* data, DWORD* size);
 
   HKEY m_hRootKey;
-  HKEY m_hKey;
+  suite::RegKey m_hKey;
   CString m_strPath;
+  LONG m_lLastStatus;
 };
 
 // A number of the open key, read into a zero: not present when it cannot be

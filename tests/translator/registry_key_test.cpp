@@ -131,11 +131,32 @@ TEST_F(RegistryKey, FailedOpenLeavesItClosedAndTheNextOpenWorks) {
   EXPECT_EQ(0, key.Open(missing.c_str()));
   EXPECT_FALSE(key.IsOpen());
   EXPECT_EQ(missing, key.Path());
-  EXPECT_EQ(1, key.Open(g_b.c_str()));
+  EXPECT_EQ(1, key.Open(g_b.c_str())) << suite_test::StatusText(key.LastStatus());
   EXPECT_EQ(g_b, key.Path());
   DWORD mark = 0;
-  EXPECT_EQ(1, key.QueryDword("mark", &mark));
+  EXPECT_EQ(1, key.QueryDword("mark", &mark)) << suite_test::StatusText(key.LastStatus());
   EXPECT_EQ(1u, mark);
+}
+
+// The results stay 1 or 0; what a failure stood for stays with the handle.
+TEST_F(RegistryKey, TheLastStatusSaysWhatAFailureStoodFor) {
+  CRegistryKey key;
+  EXPECT_EQ(ERROR_SUCCESS, key.LastStatus());
+  DWORD value = 0;
+  EXPECT_EQ(0, key.QueryDword("mark", &value));
+  EXPECT_EQ(ERROR_INVALID_HANDLE, key.LastStatus()) << suite_test::StatusText(key.LastStatus());
+  EXPECT_EQ(0, key.Open((g_root + "\\Missing").c_str()));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, key.LastStatus()) << suite_test::StatusText(key.LastStatus());
+  ASSERT_EQ(1, key.Open(g_a.c_str())) << suite_test::StatusText(key.LastStatus());
+  EXPECT_EQ(ERROR_SUCCESS, key.LastStatus());
+  EXPECT_EQ(0, key.QueryDword("absent", &value));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, key.LastStatus()) << suite_test::StatusText(key.LastStatus());
+  unsigned char small[2];
+  DWORD size = sizeof small;
+  EXPECT_EQ(0, key.QueryValue("mark", small, &size));
+  EXPECT_EQ(ERROR_MORE_DATA, key.LastStatus()) << suite_test::StatusText(key.LastStatus());
+  EXPECT_EQ(1, key.Close());
+  EXPECT_EQ(ERROR_SUCCESS, key.LastStatus());
 }
 
 TEST_F(RegistryKey, CloseTwiceGivesZeroTheSecondTimeAndKeepsThePath) {
@@ -158,14 +179,14 @@ TEST_F(RegistryKey, CloseTwiceGivesZeroTheSecondTimeAndKeepsThePath) {
 
 TEST_F(RegistryKey, CreateOpensAnExistingKeyOrMakesANewOne) {
   CRegistryKey existing;
-  ASSERT_EQ(1, existing.Create(g_a.c_str()));
+  ASSERT_EQ(1, existing.Create(g_a.c_str())) << suite_test::StatusText(existing.LastStatus());
   DWORD mark = 0;
   EXPECT_EQ(1, existing.QueryDword("mark", &mark));
   EXPECT_EQ(1u, mark);
   const std::string fresh = g_root + "\\Fresh\\Deeper";
   CRegistryKey created;
-  ASSERT_EQ(1, created.Create(fresh.c_str()));
-  EXPECT_EQ(1, created.SetValue("v", REG_BINARY, "xy", 2));
+  ASSERT_EQ(1, created.Create(fresh.c_str())) << suite_test::StatusText(created.LastStatus());
+  EXPECT_EQ(1, created.SetValue("v", REG_BINARY, "xy", 2)) << suite_test::StatusText(created.LastStatus());
   EXPECT_EQ(1, created.Close());
   EXPECT_TRUE(ValueExists(fresh, "v"));
 }
