@@ -2,11 +2,8 @@
 #include "subkey_visit.h"
 
 #include <stdint.h>
-#include <stdlib.h>
 
 #include "records.h"
-
-CSubkeyVisit::~CSubkeyVisit() { free(m_pIndices); }
 
 void CSubkeyVisit::Collect(CRegistryKey* key, const char* prefix, DWORD count) {
   if (count == 0) return;
@@ -17,8 +14,8 @@ void CSubkeyVisit::Collect(CRegistryKey* key, const char* prefix, DWORD count) {
   }
   if (subkeys == 0) return;
   if (subkeys <= SIZE_MAX / sizeof(uint32_t))
-    m_pIndices = static_cast<uint32_t*>(malloc(subkeys * sizeof(uint32_t)));
-  if (m_pIndices == nullptr) {
+    m_pIndices.reset(static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, subkeys * sizeof(uint32_t))));
+  if (!m_pIndices) {
     VisitEveryIndex(count);
     return;
   }
@@ -32,14 +29,13 @@ void CSubkeyVisit::Collect(CRegistryKey* key, const char* prefix, DWORD count) {
       return;
     }
     uint32_t index = 0;
-    if (translator::LoopIndexOfName(name, prefix, &index)) m_pIndices[found++] = index;
+    if (translator::LoopIndexOfName(name, prefix, &index)) m_pIndices.get()[found++] = index;
   }
-  m_nCount = translator::IndicesInLoopOrder(m_pIndices, found, count);
+  m_nCount = translator::IndicesInLoopOrder(m_pIndices.get(), found, count);
 }
 
 void CSubkeyVisit::VisitEveryIndex(DWORD count) {
-  free(m_pIndices);
-  m_pIndices = nullptr;
+  m_pIndices.reset();
   m_nCount = 0;
   m_bEveryIndex = true;
   m_nLoopCount = count;
@@ -52,6 +48,6 @@ bool CSubkeyVisit::Next(DWORD* index) {
     return true;
   }
   if (m_nPosition >= m_nCount) return false;
-  *index = m_pIndices[m_nPosition++];
+  *index = m_pIndices.get()[m_nPosition++];
   return true;
 }

@@ -6,11 +6,11 @@
 #include <stdint.h>
 
 #include "registry_key.h"
+#include "suitelib/owners.h"
 
 class CSubkeyVisit {
  public:
   CSubkeyVisit() = default;
-  ~CSubkeyVisit();
   CSubkeyVisit(const CSubkeyVisit&) = delete;
   CSubkeyVisit& operator=(const CSubkeyVisit&) = delete;
 
@@ -25,7 +25,8 @@ class CSubkeyVisit {
  private:
   void VisitEveryIndex(DWORD count);
 
-  uint32_t* m_pIndices = nullptr;
+  // The list, on the process heap.
+  suite::HeapArray<uint32_t> m_pIndices;
   size_t m_nCount = 0;
   size_t m_nPosition = 0;
   // Fallback without a list: every index below m_nLoopCount.

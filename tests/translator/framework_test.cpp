@@ -9,6 +9,7 @@
 #include "registry_key.h"
 #include "row_trace.h"
 #include "subkey_visit.h"
+#include "suitelib/owners.h"
 
 namespace {
 
@@ -101,12 +102,13 @@ TEST(FrameworkText, WithoutMemoryTheOldTextIsGone) {
   EXPECT_STREQ("Software\\task1", path);
 }
 
-// malloc as the visit sees it: fails for the one size the test names.
+// The process heap as the visit sees it: fails for the one size the test
+// names.
 size_t g_failSize = 0;
-void* g_realMalloc = nullptr;
-void* __cdecl FailingMalloc(size_t size) {
-  if (size == g_failSize) return nullptr;
-  return reinterpret_cast<void*(__cdecl*)(size_t)>(g_realMalloc)(size);
+void* g_realHeapAllocForVisit = nullptr;
+LPVOID WINAPI FailingHeapAllocOfSize(HANDLE heap, DWORD flags, SIZE_T bytes) {
+  if (bytes == g_failSize) return nullptr;
+  return reinterpret_cast<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>(g_realHeapAllocForVisit)(heap, flags, bytes);
 }
 
 class SubkeyVisit : public ::testing::Test {
@@ -115,10 +117,10 @@ class SubkeyVisit : public ::testing::Test {
   void SetUp() override {
     TearDown();
     for (const char* name : {"task2", "task0", "other", "task-1"}) {
-      HKEY key;
-      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str(), 0, nullptr, 0,
-                                               KEY_ALL_ACCESS, nullptr, &key, nullptr));
-      RegCloseKey(key);
+      suite::RegKey key;
+      ASSERT_EQ(ERROR_SUCCESS,
+                suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str(), 0,
+                                                            nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr)));
     }
   }
   void TearDown() override {
@@ -147,9 +149,9 @@ TEST_F(SubkeyVisit, VisitsExistingSubkeysInLoopOrder) {
 }
 
 TEST_F(SubkeyVisit, WithoutMemoryForTheListEveryIndexIsVisited) {
-  iat::Replacement hook("msvcrt.dll", "malloc", reinterpret_cast<void*>(&FailingMalloc));
+  iat::Replacement hook("KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(&FailingHeapAllocOfSize));
   ASSERT_TRUE(hook.installed());
-  g_realMalloc = hook.original();
+  g_realHeapAllocForVisit = hook.original();
   g_failSize = 4 * sizeof(uint32_t);  // the list for the four subkeys
   EXPECT_EQ("0 1 2 3 4 ", Visit(5));
   g_failSize = 0;

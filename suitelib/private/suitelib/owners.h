@@ -93,6 +93,14 @@ struct GdiObjectTraits {
   static void Close(Handle h) noexcept { DeleteObject(h); }
 };
 
+// An array of T from the process heap (HeapAlloc on GetProcessHeap()).
+template <class T>
+struct HeapArrayTraits {
+  using Handle = T*;
+  static Handle Invalid() noexcept { return nullptr; }
+  static void Close(Handle h) noexcept { HeapFree(GetProcessHeap(), 0, h); }
+};
+
 // Memory from GlobalAlloc.
 struct GlobalMemoryTraits {
   using Handle = HGLOBAL;
@@ -108,6 +116,8 @@ using RegKey = Owner<RegKeyTraits>;
 using CreatedDc = Owner<CreatedDcTraits>;
 using GdiObject = Owner<GdiObjectTraits>;
 using GlobalMemory = Owner<GlobalMemoryTraits>;
+template <class T>
+using HeapArray = Owner<HeapArrayTraits<T>>;
 
 // After a call that filled owner.put(): keeps the handle when status is
 // ERROR_SUCCESS, else forgets what the slot holds without closing it (on
