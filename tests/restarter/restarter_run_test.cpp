@@ -12,6 +12,7 @@
 #include "restarter_run.h"
 #include "stand_in.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 #include "suitelib/platform_family.h"
 
 using restart_test::StartAs;
@@ -82,10 +83,7 @@ FARPROC WINAPI FakeGetProcAddress(HMODULE module, LPCSTR name) {
 // Whether a mutex of the instance name exists (through the real function,
 // whatever the import table holds).
 bool MutexExists() {
-  HANDLE mutex = g_realOpen(SYNCHRONIZE, FALSE, kInstanceMutexName);
-  if (!mutex) return false;
-  CloseHandle(mutex);
-  return true;
+  return suite::KernelHandle(g_realOpen(SYNCHRONIZE, FALSE, kInstanceMutexName)).valid();
 }
 
 BOOL WINAPI FakeExitWindowsEx(UINT, DWORD) {
@@ -148,7 +146,7 @@ TEST(RestarterRun, GuardAndRestartFollowTheMutex) {
     EXPECT_EQ(0, RunRestarter(GetModuleHandleA(nullptr)));
     // The program leaves an opened handle to its process's end; here the
     // test closes it.
-    if (g_record.opened) CloseHandle(g_record.opened);
+    suite::KernelHandle(g_record.opened).reset();
     EXPECT_EQ(1, g_record.opens);
     EXPECT_EQ(c.creates, g_record.creates);
     EXPECT_EQ(c.versionQueries, g_record.versionQueries) << "platform probe";
