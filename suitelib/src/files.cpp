@@ -19,8 +19,6 @@ bool CurrentDirectory(char (&out)[LONG_PATH_SIZE]) {
   return suite::CurrentFolder(out, LONG_PATH_SIZE) == ERROR_SUCCESS;
 }
 
-bool Exists(const char* path) { return suite::PathExists(path); }
-
 // current directory + "\" + name.
 bool CurrentDirPath(char (&out)[LONG_PATH_SIZE], const char* name) {
   char folder[LONG_PATH_SIZE];
@@ -76,9 +74,9 @@ bool CurrentOrTemberPath(char (&out)[LONG_PATH_SIZE], const char* name) {
   char folder[LONG_PATH_SIZE];
   if (CurrentDirectory(folder)) {
     if (!JoinTexts(out, sizeof out, folder, "\\", name)) return false;
-    if (Exists(out)) return true;
+    if (suite::PathExists(out)) return true;
   }
-  return SystemSubPath(out, kTemberFolder, name) && Exists(out);
+  return SystemSubPath(out, kTemberFolder, name) && suite::PathExists(out);
 }
 
 }  // namespace
@@ -103,23 +101,23 @@ int ExistsInWindowsDir(const char* subPath, const char* name) {
   char path[SHORT_PATH_SIZE];
   char windows[MAX_PATH];
   if (!WindowsDirectory(windows) || !JoinTexts(path, sizeof path, windows, subPath, name)) return 0;
-  return Exists(path) ? 1 : 0;
+  return suite::PathExists(path) ? 1 : 0;
 }
 
 int ExistsInFolder(const char* folder, const char* name) {
   char path[SHORT_PATH_SIZE];
   if (!JoinTexts(path, sizeof path, folder, "\\", name)) return 0;
-  return Exists(path) ? 1 : 0;
+  return suite::PathExists(path) ? 1 : 0;
 }
 
 int FindInCurrentDir(const char* name) {
   char path[LONG_PATH_SIZE];
-  return CurrentDirPath(path, name) && Exists(path) ? 1 : 0;
+  return CurrentDirPath(path, name) && suite::PathExists(path) ? 1 : 0;
 }
 
 int FindInTemberLibrary(const char* name) {
   char path[LONG_PATH_SIZE];
-  return SystemSubPath(path, kTemberLibraryFolder, name) && Exists(path) ? 1 : 0;
+  return SystemSubPath(path, kTemberLibraryFolder, name) && suite::PathExists(path) ? 1 : 0;
 }
 
 int FindInCurrentOrTember(const char* name) {

@@ -42,17 +42,15 @@ bool InstalledInfoPath(LongPath& out) {
   return SystemDirectory(system) && JoinTexts(out, LONG_PATH_SIZE, system, kSuiteFolder, "\\", kInstalledName);
 }
 
-bool Exists(const char* path) { return suite::PathExists(path); }
-
 // The update list: the current directory's, else the update folder's.
 bool FindUpdateList(LongPath& out) {
   LongPath folder;
   if (suite::CurrentFolder(folder, LONG_PATH_SIZE) == ERROR_SUCCESS &&
-      JoinTexts(out, LONG_PATH_SIZE, folder, "\\", kUpdateListName) && Exists(out)) {
+      JoinTexts(out, LONG_PATH_SIZE, folder, "\\", kUpdateListName) && suite::PathExists(out)) {
     return true;
   }
   return SystemDirectory(folder) && JoinTexts(out, LONG_PATH_SIZE, folder, kTemberFolder, "\\", kUpdateListName) &&
-         Exists(out);
+         suite::PathExists(out);
 }
 
 std::int32_t ReadNumber(const char* key, const char* path) {
@@ -160,7 +158,7 @@ int SaveInstalledInfo(UpdateInfo* info) {
 int EnsureInstalledInfo() {
   LongPath installed;
   if (!InstalledInfoPath(installed)) return 0;
-  if (Exists(installed)) return 1;
+  if (suite::PathExists(installed)) return 1;
   LongPath list;
   if (!FindUpdateList(list)) return 0;
   return CopyFileA(list, installed, FALSE) ? 1 : 0;
