@@ -1,7 +1,8 @@
 // The subkey names that a count loop forms ("prefix" + "%d" of the index):
 // a name is accepted exactly when the loop could form it (prefix in any
 // case), and the index given formats back to that name. The visit order keeps
-// exactly the indices below the count, ascending and once each.
+// exactly the indices below the count, ascending and once each, however
+// small the window that holds them.
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -54,9 +55,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::uint32_t> want;
   for (std::uint32_t i : indices)
     if (i < count) want.insert(i);
-  std::vector<std::uint32_t> work = indices;
-  const std::size_t kept = translator::IndicesInLoopOrder(work.empty() ? nullptr : work.data(), work.size(), count);
-  FUZZ_CHECK(kept == want.size());
-  FUZZ_CHECK(std::equal(want.begin(), want.end(), work.begin()));
+  // Passes over the same names, a window of a few indices at a time (a
+  // larger one for long lists, so that an input stays quick).
+  const std::size_t capacity = std::max<std::size_t>(1 + (mode >> 4), indices.size() / 64);
+  std::vector<std::uint32_t> slots(capacity);
+  translator::LoopIndexWindow window;
+  window.Reset(slots.data(), capacity, count);
+  std::vector<std::uint32_t> visited;
+  std::size_t passes = 0;
+  do {
+    window.BeginPass();
+    for (std::uint32_t i : indices) window.Offer(i);
+    window.EndPass();
+    FUZZ_CHECK(++passes <= want.size() / capacity + 1);
+    std::uint32_t i = 0;
+    while (window.Take(&i)) {
+      visited.push_back(i);
+      FUZZ_CHECK(window.ResumeIndex() == i + 1);
+    }
+  } while (window.MoreAfterWindow());
+  FUZZ_CHECK(visited.size() == want.size());
+  FUZZ_CHECK(std::equal(want.begin(), want.end(), visited.begin()));
   return 0;
 }

@@ -79,11 +79,11 @@ void CTranslatorApp::MigrateRecordingTasks() {
   task.QueryDword("TaskNum", &taskNum);
   task.Close();
 
+  // The list stays open for the whole visit, which lists it again for each
+  // further window of subkeys.
+  CRegistryKey list;
   CSubkeyVisit visit;
-  if (task.Open(kTasksKey)) {
-    visit.Collect(&task, "task", taskNum);
-    task.Close();
-  }
+  if (list.Open(kTasksKey)) visit.Collect(&list, "task", taskNum);
 
   DWORD written = 0;
   TaskRecord record;
@@ -111,6 +111,7 @@ void CTranslatorApp::MigrateRecordingTasks() {
     }
     if (stored) ++written;
   }
+  list.Close();
 
   if (output.Open(kWardenKey)) {
     output.SetValue("NumOfTask", REG_DWORD, &written, sizeof written);

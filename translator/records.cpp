@@ -146,12 +146,46 @@ bool LoopIndexOfName(const char* name, const char* prefix, uint32_t* index) {
   return true;
 }
 
-size_t IndicesInLoopOrder(uint32_t* indices, size_t size, uint32_t count) {
-  uint32_t* end = std::remove_if(indices, indices + size, [count](uint32_t i) { return i >= count; });
-  std::sort(indices, end);
+void LoopIndexWindow::Reset(uint32_t* slots, size_t capacity, uint32_t count) {
+  *this = LoopIndexWindow();
+  m_pSlots = slots;
+  m_nCapacity = capacity;
+  m_nCount = count;
+}
+
+void LoopIndexWindow::BeginPass() {
+  m_nKept = 0;
+  m_nReady = 0;
+  m_nPosition = 0;
+  m_nOffered = 0;
+}
+
+void LoopIndexWindow::Offer(uint32_t index) {
+  if (index >= m_nCount || (m_bTookAny && index <= m_nLastTaken)) return;
+  ++m_nOffered;
+  // During a pass the slots are a max-heap of the smallest indices met.
+  if (m_nKept < m_nCapacity) {
+    m_pSlots[m_nKept++] = index;
+    std::push_heap(m_pSlots, m_pSlots + m_nKept);
+  } else if (index < m_pSlots[0]) {
+    std::pop_heap(m_pSlots, m_pSlots + m_nKept);
+    m_pSlots[m_nKept - 1] = index;
+    std::push_heap(m_pSlots, m_pSlots + m_nKept);
+  }
+}
+
+void LoopIndexWindow::EndPass() {
+  std::sort(m_pSlots, m_pSlots + m_nKept);
   // Names are unique in a key, but keep the loop's one visit per index.
-  end = std::unique(indices, end);
-  return static_cast<size_t>(end - indices);
+  m_nKept = static_cast<size_t>(std::unique(m_pSlots, m_pSlots + m_nKept) - m_pSlots);
+  m_nReady = m_nKept;
+}
+
+bool LoopIndexWindow::Take(uint32_t* index) {
+  if (m_nPosition >= m_nReady) return false;
+  *index = m_nLastTaken = m_pSlots[m_nPosition++];
+  m_bTookAny = true;
+  return true;
 }
 
 }  // namespace translator

@@ -3,51 +3,67 @@
 
 #include <stdint.h>
 
-#include "records.h"
-
 void CSubkeyVisit::Collect(CRegistryKey* key, const char* prefix, DWORD count) {
+  m_nLoopCount = count;
   if (count == 0) return;
   DWORD subkeys = 0;
   if (!key->QuerySubkeyCount(&subkeys)) {
-    VisitEveryIndex(count);
+    VisitEveryIndexFrom(0);
     return;
   }
   if (subkeys == 0) return;
-  if (subkeys <= SIZE_MAX / sizeof(uint32_t))
-    m_pIndices.reset(static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, subkeys * sizeof(uint32_t))));
+  const size_t capacity = subkeys < m_nWindow ? subkeys : m_nWindow;
+  m_pIndices.reset(static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, capacity * sizeof(uint32_t))));
   if (!m_pIndices) {
-    VisitEveryIndex(count);
+    VisitEveryIndexFrom(0);
     return;
   }
+  m_pKey = key;
+  m_pszPrefix = prefix;
+  m_window.Reset(m_pIndices.get(), capacity, count);
+  if (!ListWindow(subkeys)) VisitEveryIndexFrom(0);
+}
+
+bool CSubkeyVisit::ListWindow(DWORD subkeys) {
   // Key names are at most 255 characters, so a failed listing is never a
   // name too long for the buffer: the list is incomplete and not used.
   char name[256];
-  size_t found = 0;
+  m_window.BeginPass();
   for (DWORD i = 0; i < subkeys; ++i) {
-    if (!key->EnumSubkey(i, name, sizeof name)) {
-      VisitEveryIndex(count);
-      return;
-    }
+    if (!m_pKey->EnumSubkey(i, name, sizeof name)) return false;
     uint32_t index = 0;
-    if (translator::LoopIndexOfName(name, prefix, &index)) m_pIndices.get()[found++] = index;
+    if (translator::LoopIndexOfName(name, m_pszPrefix, &index)) m_window.Offer(index);
   }
-  m_nCount = translator::IndicesInLoopOrder(m_pIndices.get(), found, count);
+  m_window.EndPass();
+  return true;
 }
 
-void CSubkeyVisit::VisitEveryIndex(DWORD count) {
+void CSubkeyVisit::VisitEveryIndexFrom(DWORD first) {
   m_pIndices.reset();
-  m_nCount = 0;
   m_bEveryIndex = true;
-  m_nLoopCount = count;
+  m_nNextIndex = first;
 }
 
 bool CSubkeyVisit::Next(DWORD* index) {
-  if (m_bEveryIndex) {
-    if (m_nNextIndex >= m_nLoopCount) return false;
-    *index = m_nNextIndex++;
-    return true;
+  if (!m_bEveryIndex && NextListed(index)) return true;
+  if (!m_bEveryIndex || m_nNextIndex >= m_nLoopCount) return false;
+  *index = m_nNextIndex++;
+  return true;
+}
+
+bool CSubkeyVisit::NextListed(DWORD* index) {
+  if (!m_pIndices) return false;
+  uint32_t next = 0;
+  while (!m_window.Take(&next)) {
+    if (!m_window.MoreAfterWindow()) return false;
+    // The window is used up: list the key again for the next one. When
+    // that fails, the plain loop goes on after the last index handed out.
+    DWORD subkeys = 0;
+    if (!m_pKey->QuerySubkeyCount(&subkeys) || !ListWindow(subkeys)) {
+      VisitEveryIndexFrom(m_window.ResumeIndex());
+      return false;
+    }
   }
-  if (m_nPosition >= m_nCount) return false;
-  *index = m_pIndices.get()[m_nPosition++];
+  *index = next;
   return true;
 }

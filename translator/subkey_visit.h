@@ -3,34 +3,52 @@
 // and whose names a count-driven loop would open, in that loop's order.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include "records.h"
 #include "registry_key.h"
 #include "suitelib/owners.h"
 
 class CSubkeyVisit {
  public:
-  CSubkeyVisit() = default;
+  // The most loop indices held at once; with more subkeys than that, the key
+  // is listed again for each further window.
+  static constexpr size_t kWindow = 16384;
+
+  // window: the most indices held at once (at least 1).
+  explicit CSubkeyVisit(size_t window = kWindow) : m_nWindow(window) {}
   CSubkeyVisit(const CSubkeyVisit&) = delete;
   CSubkeyVisit& operator=(const CSubkeyVisit&) = delete;
 
-  // Gathers, from the open key, the loop indices below count whose subkey is
-  // named prefix followed by the index in signed decimal. When the subkeys
-  // cannot be counted or listed, or there is no memory for the list, every
-  // index below count is visited instead, as the plain loop would.
+  // Visits, from the open key, the loop indices below count whose subkey is
+  // named prefix followed by the index in signed decimal. The key and the
+  // prefix must outlive the visit: Next lists the key again for each further
+  // window. When the subkeys cannot be counted or listed, or there is no
+  // memory for the window, every index below count from there on is visited
+  // instead, as the plain loop would.
   void Collect(CRegistryKey* key, const char* prefix, DWORD count);
   // The next loop index to try; false after the last.
   bool Next(DWORD* index);
 
  private:
-  void VisitEveryIndex(DWORD count);
+  // One pass over the key's first subkeys subkeys into the window; false
+  // when the listing fails.
+  bool ListWindow(DWORD subkeys);
+  // The next index of the listed windows; false after the last, or when a
+  // further listing failed and the plain loop takes over.
+  bool NextListed(DWORD* index);
+  void VisitEveryIndexFrom(DWORD first);
 
-  // The list, on the process heap.
+  size_t m_nWindow;
+  CRegistryKey* m_pKey = nullptr;
+  const char* m_pszPrefix = nullptr;
+  // The window's indices, on the process heap.
   suite::HeapArray<uint32_t> m_pIndices;
-  size_t m_nCount = 0;
-  size_t m_nPosition = 0;
-  // Fallback without a list: every index below m_nLoopCount.
-  bool m_bEveryIndex = false;
+  translator::LoopIndexWindow m_window;
+  // The stored count. Fallback without a list: every index from
+  // m_nNextIndex below it.
   uint32_t m_nLoopCount = 0;
+  bool m_bEveryIndex = false;
   uint32_t m_nNextIndex = 0;
 };

@@ -369,17 +369,77 @@ TEST(SubkeyOrder, NamesMapToTheIndexThatPrintsThem) {
   }
 }
 
-TEST(SubkeyOrder, KeepsIndicesBelowTheCountInLoopOrder) {
-  uint32_t indices[] = {0xFFFFFFFFu, 12, 0x80000000u, 3, 0, 7};
-  const size_t kept = translator::IndicesInLoopOrder(indices, 6, 4000000000u);
-  ASSERT_EQ(5u, kept);
-  const uint32_t want[] = {0, 3, 7, 12, 0x80000000u};
-  for (size_t i = 0; i < kept; ++i) EXPECT_EQ(want[i], indices[i]) << "position " << i;
-  uint32_t small[] = {5, 2, 3, 1};
-  ASSERT_EQ(2u, translator::IndicesInLoopOrder(small, 4, 3));
-  EXPECT_EQ(1u, small[0]);
-  EXPECT_EQ(2u, small[1]);
-  EXPECT_EQ(0u, translator::IndicesInLoopOrder(small, 4, 0));
+// Drives the window as the visit does: one pass over the same indices per
+// window, until a used-up window leaves nothing out. Gives every index handed
+// out and the number of passes.
+std::string VisitInWindows(const std::vector<uint32_t>& listed, size_t capacity, uint32_t count, int* passes) {
+  std::vector<uint32_t> slots(capacity);
+  translator::LoopIndexWindow window;
+  window.Reset(slots.data(), capacity, count);
+  std::string out;
+  *passes = 0;
+  do {
+    window.BeginPass();
+    for (uint32_t index : listed) window.Offer(index);
+    window.EndPass();
+    ++*passes;
+    uint32_t index = 0;
+    while (window.Take(&index)) out += std::to_string(index) + " ";
+  } while (window.MoreAfterWindow());
+  return out;
+}
+
+TEST(SubkeyOrder, HandsOutIndicesBelowTheCountAscendingWindowByWindow) {
+  const std::vector<uint32_t> mixed = {0xFFFFFFFFu, 12, 0x80000000u, 3, 0, 7};
+  const struct {
+    const char* name;
+    std::vector<uint32_t> listed;
+    size_t capacity;
+    uint32_t count;
+    const char* visited;
+    int passes;
+  } rows[] = {
+      {"all in one window", mixed, 6, 4000000000u, "0 3 7 12 2147483648 ", 1},
+      {"count cuts off the high indices", mixed, 6, 8, "0 3 7 ", 1},
+      {"count of zero", mixed, 6, 0, "", 1},
+      {"nothing listed", {}, 2, 10, "", 1},
+      {"exactly one window: one more pass finds nothing", {4, 1}, 2, 10, "1 4 ", 1},
+      {"one more than a window", {4, 9, 1}, 2, 10, "1 4 9 ", 2},
+      {"window of one", {5, 2, 3, 1}, 1, 4, "1 2 3 ", 3},
+      {"windows fill exactly", {6, 5, 4, 3, 2, 1}, 2, 100, "1 2 3 4 5 6 ", 3},
+      {"index zero first, in a later window too", {3, 0, 2, 1}, 3, 10, "0 1 2 3 ", 2},
+      {"out-of-count indices do not use up a window", {50, 60, 1, 70, 2}, 2, 10, "1 2 ", 1},
+      {"a repeated index is visited once", {2, 2, 1, 2}, 2, 10, "1 2 ", 2},
+      {"top of the count range", {0xFFFFFFFEu, 0, 0xFFFFFFFDu}, 1, 0xFFFFFFFFu, "0 4294967293 4294967294 ", 3},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    int passes = 0;
+    EXPECT_EQ(row.visited, VisitInWindows(row.listed, row.capacity, row.count, &passes));
+    EXPECT_EQ(row.passes, passes);
+  }
+}
+
+TEST(SubkeyOrder, PlainLoopResumesAfterTheLastIndexHandedOut) {
+  uint32_t slots[2];
+  translator::LoopIndexWindow window;
+  window.Reset(slots, 2, 100);
+  EXPECT_EQ(0u, window.ResumeIndex());
+  window.BeginPass();
+  for (uint32_t index : {40u, 0u, 30u}) window.Offer(index);
+  window.EndPass();
+  uint32_t index = 0;
+  ASSERT_TRUE(window.Take(&index));
+  EXPECT_EQ(1u, window.ResumeIndex()) << "0 was handed out, so the loop goes on at 1";
+  ASSERT_TRUE(window.Take(&index));
+  EXPECT_EQ(31u, window.ResumeIndex());
+  EXPECT_FALSE(window.Take(&index));
+  EXPECT_TRUE(window.MoreAfterWindow());
+  // A pass that breaks off (the listing failed) keeps the resume point.
+  window.BeginPass();
+  window.Offer(40);
+  EXPECT_FALSE(window.Take(&index));
+  EXPECT_EQ(31u, window.ResumeIndex());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The framework stand-in's text type and the subkey visit that the
-// migrations use: formatting, a text without memory, and the visit's
-// fallback to every index when there is no memory for the list of subkeys.
+// migrations use: formatting, a text without memory, the visit's windows,
+// and its fallback to the plain loop when there is no memory for the window
+// or a later listing fails.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,25 +114,30 @@ LPVOID WINAPI FailingHeapAllocOfSize(HANDLE heap, DWORD flags, SIZE_T bytes) {
 
 class SubkeyVisit : public ::testing::Test {
  protected:
-  const std::string root_ = "Software\\SuiteTests\\SubkeyVisit";
+  // A key of its own per test, so that the tests can run side by side.
+  std::string root_;
   void SetUp() override {
+    root_ = std::string("Software\\SuiteTests\\SubkeyVisit\\") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     TearDown();
-    for (const char* name : {"task2", "task0", "other", "task-1"}) {
-      suite::RegKey key;
-      ASSERT_EQ(ERROR_SUCCESS,
-                suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str(), 0,
-                                                            nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr)));
-    }
+    for (const char* name : {"task2", "task0", "other", "task-1"}) AddSubkey(name);
+  }
+  void AddSubkey(const char* name) {
+    suite::RegKey key;
+    ASSERT_EQ(ERROR_SUCCESS,
+              suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str(), 0,
+                                                          nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr)));
   }
   void TearDown() override {
-    for (const char* name : {"task2", "task0", "other", "task-1"})
+    for (const char* name : {"task2", "task0", "other", "task-1", "task3"})
       RegDeleteKeyA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\SuiteTests\\SubkeyVisit");  // once the last test's key is gone
   }
-  std::string Visit(DWORD count) {
+  std::string Visit(DWORD count, size_t window = CSubkeyVisit::kWindow) {
     CRegistryKey key;
     EXPECT_EQ(1, key.Open(root_.c_str()));
-    CSubkeyVisit visit;
+    CSubkeyVisit visit(window);
     visit.Collect(&key, "task", count);
     std::string order;
     DWORD index = 0;
@@ -152,9 +158,73 @@ TEST_F(SubkeyVisit, WithoutMemoryForTheListEveryIndexIsVisited) {
   iat::Replacement hook("KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(&FailingHeapAllocOfSize));
   ASSERT_TRUE(hook.installed());
   g_realHeapAllocForVisit = hook.original();
-  g_failSize = 4 * sizeof(uint32_t);  // the list for the four subkeys
+  g_failSize = 4 * sizeof(uint32_t);  // the window for the four subkeys
   EXPECT_EQ("0 1 2 3 4 ", Visit(5));
   g_failSize = 0;
+}
+
+TEST_F(SubkeyVisit, SmallWindowsListTheKeyAgainInLoopOrder) {
+  for (size_t window : {1, 2, 3}) {
+    SCOPED_TRACE("window " + std::to_string(window));
+    EXPECT_EQ("0 2 ", Visit(5, window));
+    EXPECT_EQ("0 2 ", Visit(0xFFFFFFFF, window));
+    EXPECT_EQ("0 ", Visit(2, window));
+  }
+}
+
+// The key's count and listing as the visit sees them: from the call numbered
+// g_failFrom on (counting from 1), each fails.
+int g_infoCalls = 0, g_enumCalls = 0;
+int g_infoFailFrom = 0, g_enumFailFrom = 0;
+void* g_realInfo = nullptr;
+void* g_realEnum = nullptr;
+LONG WINAPI QueryInfoKey(HKEY key, LPSTR cls, LPDWORD clsLength, LPDWORD reserved, LPDWORD subkeys, LPDWORD maxSubkey,
+                         LPDWORD maxClass, LPDWORD values, LPDWORD maxValueName, LPDWORD maxValue, LPDWORD security,
+                         PFILETIME written) {
+  if (g_infoFailFrom != 0 && ++g_infoCalls >= g_infoFailFrom) return ERROR_ACCESS_DENIED;
+  return reinterpret_cast<decltype(&RegQueryInfoKeyA)>(g_realInfo)(key, cls, clsLength, reserved, subkeys, maxSubkey,
+                                                                   maxClass, values, maxValueName, maxValue, security,
+                                                                   written);
+}
+LONG WINAPI EnumKey(HKEY key, DWORD index, LPSTR name, LPDWORD length, LPDWORD reserved, LPSTR cls,
+                    LPDWORD clsLength, PFILETIME written) {
+  if (g_enumFailFrom != 0 && ++g_enumCalls >= g_enumFailFrom) return ERROR_ACCESS_DENIED;
+  return reinterpret_cast<decltype(&RegEnumKeyExA)>(g_realEnum)(key, index, name, length, reserved, cls, clsLength,
+                                                                written);
+}
+
+TEST_F(SubkeyVisit, ALaterListingThatFailsHandsOverToThePlainLoopAfterTheLastIndex) {
+  iat::Replacement info("ADVAPI32.dll", "RegQueryInfoKeyA", reinterpret_cast<void*>(&QueryInfoKey));
+  iat::Replacement enumerate("ADVAPI32.dll", "RegEnumKeyExA", reinterpret_cast<void*>(&EnumKey));
+  ASSERT_TRUE(info.installed());
+  ASSERT_TRUE(enumerate.installed());
+  g_realInfo = info.original();
+  g_realEnum = enumerate.original();
+  // Window 1 over task0, task2 and task3 with a count of 5: one pass per
+  // index, each listing the 5 subkeys.
+  AddSubkey("task3");
+  const struct {
+    const char* name;
+    int infoFailFrom;
+    int enumFailFrom;
+    const char* visited;
+  } rows[] = {
+      {"no failure", 0, 0, "0 2 3 "},
+      {"first count", 1, 0, "0 1 2 3 4 "},
+      {"first listing", 0, 1, "0 1 2 3 4 "},
+      {"second count", 2, 0, "0 1 2 3 4 "},
+      {"second listing, midway", 0, 8, "0 1 2 3 4 "},
+      {"third count", 3, 0, "0 2 3 4 "},
+      {"third listing, at its end", 0, 15, "0 2 3 4 "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_infoCalls = g_enumCalls = 0;
+    g_infoFailFrom = row.infoFailFrom;
+    g_enumFailFrom = row.enumFailFrom;
+    EXPECT_EQ(row.visited, Visit(5, 1));
+  }
+  g_infoFailFrom = g_enumFailFrom = 0;
 }
 
 }  // namespace
