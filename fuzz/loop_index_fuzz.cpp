@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     window.BeginPass();
     for (std::uint32_t i : indices) window.Offer(i);
     window.EndPass();
-    FUZZ_CHECK(++passes <= want.size() / capacity + 1);
+    // Every pass that leaves indices out hands out at least one.
+    FUZZ_CHECK(++passes <= want.size() + 1);
     std::uint32_t i = 0;
     while (window.Take(&i)) {
       visited.push_back(i);

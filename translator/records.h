@@ -222,7 +222,8 @@ class LoopIndexWindow {
   // Indices of the completed window, handed out up to m_nPosition.
   size_t m_nReady = 0;
   size_t m_nPosition = 0;
-  // Indices above the bound that the last pass met, kept or not.
+  // Indices below the count and above the last one handed out that the
+  // last pass met, kept or not.
   size_t m_nOffered = 0;
   bool m_bTookAny = false;
   uint32_t m_nLastTaken = 0;
