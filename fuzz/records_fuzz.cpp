@@ -15,12 +15,23 @@ using namespace translator;
 
 namespace {
 
-// The field holds the text's first width - 1 bytes (up to its NUL) and a
-// NUL; what follows in the field stays zero.
-void CheckField(const char* field, std::size_t width, const std::string* text) {
+// The lead bytes of code page 932.
+bool LeadByte932(unsigned char value) { return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC); }
+
+// The field holds the text's first whole characters that fit width - 1
+// bytes (all of them, or one byte short when a two-byte character would
+// straddle the limit) and a NUL; what follows in the field stays zero.
+void CheckField(const char* field, std::size_t width, const std::string* text, LeadByteRule isLead) {
   std::size_t n = 0;
-  if (text != nullptr) n = std::min(text->size(), width - 1);
-  if (text != nullptr) FUZZ_CHECK(std::memcmp(field, text->data(), n) == 0);
+  if (text != nullptr) {
+    // The whole characters of the text, walked one by one.
+    const char* end = text->c_str();
+    while (*end != '\0' && static_cast<std::size_t>(NextCharacter(end, isLead) - text->c_str()) <= width - 1)
+      end = NextCharacter(end, isLead);
+    n = static_cast<std::size_t>(end - text->c_str());
+    FUZZ_CHECK(n == std::min(text->size(), width - 1) || n + 2 == width);
+    FUZZ_CHECK(std::memcmp(field, text->data(), n) == 0);
+  }
   for (std::size_t i = n; i < width; ++i) FUZZ_CHECK(field[i] == '\0');
 }
 
@@ -45,7 +56,9 @@ void FuzzTask(FuzzInput& input) {
   // An exact-size heap record, cleared as the migration clears it.
   std::unique_ptr<TaskRecord> record(new TaskRecord);
   std::memset(record.get(), 0, sizeof(TaskRecord));
-  BuildTaskRecord(v, t, run, record.get());
+  // Bit 3 of the presence byte picks a double-byte code page.
+  const LeadByteRule isLead = (present & 8) ? LeadByte932 : NoLeadBytes;
+  BuildTaskRecord(v, t, run, record.get(), isLead);
 
   FUZZ_CHECK(record->nMode == v.mode && record->nChannel == v.channel && record->nDaily == v.daily);
   FUZZ_CHECK(record->nLapse == (v.lapse.present ? v.lapse.value : 0));
@@ -69,9 +82,9 @@ void FuzzTask(FuzzInput& input) {
   FUZZ_CHECK(s.wHour == (v.time[0] & 0xFFFFu) && s.wMinute == (v.time[1] & 0xFFFFu) && s.wSecond == (v.time[2] & 0xFFFFu));
   FUZZ_CHECK(e.wHour == (v.time[3] & 0xFFFFu) && e.wMinute == (v.time[4] & 0xFFFFu) && e.wSecond == (v.time[5] & 0xFFFFu));
   for (std::uint8_t b : record->reserved) FUZZ_CHECK(b == 0);
-  CheckField(record->szCompressionName, sizeof record->szCompressionName, (present & 1) ? &texts[0] : nullptr);
-  CheckField(record->szComments, sizeof record->szComments, (present & 2) ? &texts[1] : nullptr);
-  CheckField(record->szSaveAs, sizeof record->szSaveAs, (present & 4) ? &texts[2] : nullptr);
+  CheckField(record->szCompressionName, sizeof record->szCompressionName, (present & 1) ? &texts[0] : nullptr, isLead);
+  CheckField(record->szComments, sizeof record->szComments, (present & 2) ? &texts[1] : nullptr, isLead);
+  CheckField(record->szSaveAs, sizeof record->szSaveAs, (present & 4) ? &texts[2] : nullptr, isLead);
 }
 
 void FuzzChannels(FuzzInput& input) {

@@ -28,7 +28,7 @@ void TerminateProcessById(DWORD processId) {
 
 bool IsShellProgramFile(const char* exeFile) {
   if (exeFile[0] == '\0') return false;
-  return lstrcmpiA(ShellFileNameOf(exeFile), "explorer.exe") == 0;
+  return lstrcmpiA(ShellFileNameOf(exeFile, AnsiLeadByte), "explorer.exe") == 0;
 }
 
 int TerminateShellAndRestartUsing(const char* kernelLibrary, DWORD flags) {

@@ -15,5 +15,6 @@ int TerminateShellAndRestart(DWORD flags);
 // The same, with the process-list functions taken from the named library.
 int TerminateShellAndRestartUsing(const char* kernelLibrary, DWORD flags);
 
-// Whether a process list entry's program file text names the shell.
+// Whether a process list entry's program file text names the shell; the
+// text is split by character of the ANSI code page.
 bool IsShellProgramFile(const char* exeFile);

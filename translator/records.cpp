@@ -11,10 +11,9 @@ uint32_t PackTvCompression(uint32_t compress, uint32_t mtsMode) {
   return (compress & 0xFFu) | ((mtsMode & 0xFFu) << 8) | ((mtsMode & 0x10000u)) | ((mtsMode & 0x20000u) << 7);
 }
 
-void CopyTextField(char* field, size_t width, const char* text) {
+void CopyTextField(char* field, size_t width, const char* text, LeadByteRule isLead) {
   if (text == nullptr || width == 0) return;
-  size_t length = 0;
-  while (length + 1 < width && text[length] != '\0') ++length;
+  const size_t length = WholeCharacterLength(text, width - 1, isLead);
   std::memcpy(field, text, length);
   field[length] = '\0';
 }
@@ -25,13 +24,14 @@ uint16_t Low16(uint32_t value) { return static_cast<uint16_t>(value & 0xFFFFu); 
 
 }  // namespace
 
-void BuildTaskRecord(const TaskValues& values, const TaskTexts& texts, const RunDate& runDate, TaskRecord* record) {
+void BuildTaskRecord(const TaskValues& values, const TaskTexts& texts, const RunDate& runDate, TaskRecord* record,
+                     LeadByteRule isLead) {
   record->nChannel = values.channel;
   if (values.lapse.present) record->nLapse = values.lapse.value;
   record->nMode = values.mode;
   record->nCompression =
       IsFmTask(values.mode) ? values.compress : PackTvCompression(values.compress, values.mtsMode);
-  CopyTextField(record->szCompressionName, sizeof record->szCompressionName, texts.compressionName);
+  CopyTextField(record->szCompressionName, sizeof record->szCompressionName, texts.compressionName, isLead);
   record->nDaily = values.daily;
   if (values.daily != 0) {
     record->stStart.wYear = record->stEnd.wYear = runDate.year;
@@ -51,8 +51,8 @@ void BuildTaskRecord(const TaskValues& values, const TaskTexts& texts, const Run
   record->stEnd.wHour = Low16(values.time[3]);
   record->stEnd.wMinute = Low16(values.time[4]);
   record->stEnd.wSecond = Low16(values.time[5]);
-  CopyTextField(record->szComments, sizeof record->szComments, texts.comments);
-  CopyTextField(record->szSaveAs, sizeof record->szSaveAs, texts.saveAs);
+  CopyTextField(record->szComments, sizeof record->szComments, texts.comments, isLead);
+  CopyTextField(record->szSaveAs, sizeof record->szSaveAs, texts.saveAs, isLead);
 }
 
 void BuildChannelRecord(uint32_t frequency, const char* name, uint32_t nameSize, ReadNumber preset,

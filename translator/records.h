@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "suitelib/ansi_text.h"
+
 namespace translator {
 
 // A date and time in the layout of the Win32 SYSTEMTIME structure.
@@ -129,12 +131,16 @@ inline uint32_t FmCodecNumber(uint32_t compress) { return compress >> 16; }
 // The packed compression word of a TV task.
 uint32_t PackTvCompression(uint32_t compress, uint32_t mtsMode);
 
-// Copies a text into a fixed field, cut at the field's end with its NUL in
-// the field's last byte. A null text leaves the field as it is.
-void CopyTextField(char* field, size_t width, const char* text);
+// Copies a text into a fixed field. A longer text is cut at the last whole
+// character (of the code page that isLead describes) that leaves room for
+// the NUL, so the field never ends in half a character. A null text leaves
+// the field as it is.
+void CopyTextField(char* field, size_t width, const char* text, LeadByteRule isLead);
 
-// Fills a cleared record from one task's values and texts.
-void BuildTaskRecord(const TaskValues& values, const TaskTexts& texts, const RunDate& runDate, TaskRecord* record);
+// Fills a cleared record from one task's values and texts; the texts are cut
+// by character of the code page that isLead describes.
+void BuildTaskRecord(const TaskValues& values, const TaskTexts& texts, const RunDate& runDate, TaskRecord* record,
+                     LeadByteRule isLead);
 
 // A new frequency: fills a cleared record; its nIndex is given when it is
 // written. name/nameSize: the raw "Name" data (nameSize 0: none).

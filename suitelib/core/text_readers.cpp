@@ -14,17 +14,24 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int ContainsNoCase(const char* text, const char* pattern) {
+int ContainsNoCase(const char* text, const char* pattern, LeadByteRule isLead) {
   if (text == nullptr || pattern == nullptr || *text == '\0' || *pattern == '\0') return 0;
-  // Every start position is tried, so a partial match that breaks never
+  // Every character position is tried, so a partial match that breaks never
   // hides an occurrence beginning inside it ("aab" contains "ab").
-  for (const char* start = text; *start != '\0'; ++start) {
+  for (const char* start = text; *start != '\0'; start = NextCharacter(start, isLead)) {
     const char* t = start;
     const char* p = pattern;
-    while (*p != '\0' && *t != '\0' &&
-           FoldAsciiCase(static_cast<unsigned char>(*t)) == FoldAsciiCase(static_cast<unsigned char>(*p))) {
-      ++t;
-      ++p;
+    while (*p != '\0' && *t != '\0') {
+      const char* nextT = NextCharacter(t, isLead);
+      const char* nextP = NextCharacter(p, isLead);
+      if (nextT - t != nextP - p) break;  // a two-byte character never equals a single byte
+      if (nextT - t == 2) {
+        if (t[0] != p[0] || t[1] != p[1]) break;
+      } else if (FoldAsciiCase(static_cast<unsigned char>(*t)) != FoldAsciiCase(static_cast<unsigned char>(*p))) {
+        break;
+      }
+      t = nextT;
+      p = nextP;
     }
     if (*p == '\0') return 1;
     if (*t == '\0') return 0;  // the rest of the text is shorter than the pattern
@@ -88,10 +95,14 @@ std::uint32_t ParseHex(const char* text) {
 }
 
 void FormatDebugValues(char (&message)[kDebugMessageSize], int truth, std::int32_t a, std::int32_t b,
-                       std::int32_t c, const char* label) {
+                       std::int32_t c, const char* label, LeadByteRule isLead) {
   // The formatter never writes past the buffer and always ends it with a
-  // NUL, so a longer message is cut at 99 characters.
-  FormatBounded(message, sizeof message, "%s = %s : %d(%X) %d(%X) %d(%X)", label != nullptr ? label : "",
+  // NUL, so a longer message is cut at 99 bytes. Only the label can hold
+  // two-byte characters: it is given as its whole characters within those
+  // 99 bytes, and the rest of the message is single-byte text.
+  if (label == nullptr) label = "";
+  const int labelLength = static_cast<int>(WholeCharacterLength(label, kDebugMessageSize - 1, isLead));
+  FormatBounded(message, sizeof message, "%.*s = %s : %d(%X) %d(%X) %d(%X)", labelLength, label,
                 truth != 0 ? "TRUE" : "FALSE", static_cast<int>(a), static_cast<unsigned>(a), static_cast<int>(b),
                 static_cast<unsigned>(b), static_cast<int>(c), static_cast<unsigned>(c));
 }

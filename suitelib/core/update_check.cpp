@@ -52,10 +52,10 @@ std::int32_t UpdateInfoValidity(const UpdateInfo& info) {
   return 1;
 }
 
-void StoreUpdateText(char (&field)[UPDATE_TEXT_SIZE], const char* text) {
+void StoreUpdateText(char (&field)[UPDATE_TEXT_SIZE], const char* text, LeadByteRule isLead) {
   std::memset(field, 0, sizeof field);
   if (text == nullptr) return;
-  for (int i = 0; i < UPDATE_TEXT_SIZE - 1 && text[i] != '\0'; ++i) field[i] = text[i];
+  std::memcpy(field, text, WholeCharacterLength(text, UPDATE_TEXT_SIZE - 1, isLead));
 }
 
 int AnyVersionFieldLower(const char* a, const char* b) {

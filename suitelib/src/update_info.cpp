@@ -57,10 +57,13 @@ std::int32_t ReadNumber(const char* key, const char* path) {
   return static_cast<std::int32_t>(GetPrivateProfileIntA(kSection, key, UPDATE_NUMBER_MISSING, path));
 }
 
-// A text key into a field: at most 29 characters, the rest of the field NULs.
+// A text key into a field: its whole characters within 29 bytes, the rest
+// of the field NULs. Read with room to spare, so that the cut is ours and
+// never falls inside a two-byte character.
 void ReadField(const char* key, char (&field)[UPDATE_TEXT_SIZE], const char* path) {
-  std::memset(field, 0, sizeof field);
-  GetPrivateProfileStringA(kSection, key, kDefaultText, field, sizeof field, path);
+  char text[100];
+  GetPrivateProfileStringA(kSection, key, kDefaultText, text, sizeof text, path);
+  StoreUpdateText(field, text);
 }
 
 void EntryKey(char (&key)[32], const char* stem, int index) { FormatBounded(key, sizeof key, "%s%d", stem, index); }

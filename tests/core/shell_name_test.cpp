@@ -3,15 +3,27 @@
 
 #include <cstring>
 
+#include "fake_code_page.h"
 #include "shell_name.h"
 
 namespace {
 
-TEST(ShellFileName, Table) {
-  struct Case {
-    const char* exeFile;
-    const char* name;
-  } const cases[] = {
+struct Case {
+  const char* exeFile;
+  const char* name;
+};
+
+void ExpectNames(const Case* cases, size_t count, LeadByteRule isLead) {
+  for (size_t i = 0; i < count; ++i) {
+    const char* got = ShellFileNameOf(cases[i].exeFile, isLead);
+    EXPECT_STREQ(cases[i].name, got) << "row " << i;
+    // The name is the tail of the same text, never a copy.
+    EXPECT_EQ(cases[i].exeFile + std::strlen(cases[i].exeFile) - std::strlen(got), got) << "row " << i;
+  }
+}
+
+TEST(ShellFileName, SingleByteTexts) {
+  const Case cases[] = {
       {"C:\\WINDOWS\\EXPLORER.EXE", "EXPLORER.EXE"},
       {"C:\\WINDOWS\\Explorer.exe", "Explorer.exe"},
       {"explorer.exe", "explorer.exe"},
@@ -21,13 +33,28 @@ TEST(ShellFileName, Table) {
       {"a\\b\\c\\IEXPLORER.EXE", "IEXPLORER.EXE"},
       {"C:\\dir.with\\explorer.exe.old", "explorer.exe.old"},
       {"C:/WINDOWS/explorer.exe", "C:/WINDOWS/explorer.exe"},  // only backslashes split
+      // In a single-byte code page 0x95 is a character of its own.
+      {"\x95\\explorer.exe", "explorer.exe"},
   };
-  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    const char* got = ShellFileNameOf(cases[i].exeFile);
-    EXPECT_STREQ(cases[i].name, got) << "row " << i;
-    // The name is the tail of the same text, never a copy.
-    EXPECT_EQ(cases[i].exeFile + std::strlen(cases[i].exeFile) - std::strlen(got), got) << "row " << i;
-  }
+  ExpectNames(cases, sizeof cases / sizeof cases[0], NoLeadBytes);
+  ExpectNames(cases, sizeof cases / sizeof cases[0], AnsiLeadByte);  // the native build is single-byte
+}
+
+// 0x95 0x5C is one character; only a backslash that stands as a character
+// of its own splits the text.
+TEST(ShellFileName, DoubleByteTexts) {
+  const Case cases[] = {
+      {"\x95\\explorer.exe", "\x95\\explorer.exe"},
+      {"C:\\WINDOWS\\\x95\\explorer.exe", "\x95\\explorer.exe"},
+      {"C:\\\x95\\\\explorer.exe", "explorer.exe"},  // folder name ending in 0x5C as second byte
+      {"C:\\\x95\\", "\x95\\"},                       // no separator at the end: the name is the character
+      {"C:\\\x83\\\x83\\x.exe", "\x83\\\x83\\x.exe"},
+      {"\xE0\\\\\\", ""},
+      {"C:\\a\x95", "a\x95"},  // a lead byte at the text's end is a byte of its own
+      {"C:\\a\x95\\", "a\x95\\"},
+      {"\xA0\\x.exe", "x.exe"},  // 0xA0 is no lead byte here
+  };
+  ExpectNames(cases, sizeof cases / sizeof cases[0], FakeLeadByte);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_code_page.h"
 #include "records.h"
 #include "row_trace.h"
 
@@ -53,14 +54,43 @@ TEST(TaskRecordRules, CutsTextsAtTheFieldEndWithTheirNul) {
     char field[8 + 2];
     std::memset(field, 0xbd, sizeof field);
     const std::string text(rows[i].length, 'x');
-    translator::CopyTextField(field + 1, 8, text.c_str());
+    translator::CopyTextField(field + 1, 8, text.c_str(), NoLeadBytes);
     EXPECT_EQ(std::string(rows[i].stored, 'x'), std::string(field + 1));
     EXPECT_EQ(static_cast<char>(0xbd), field[0]);
     EXPECT_EQ(static_cast<char>(0xbd), field[9]);
   }
   char field[4] = {'a', 'b', 'c', '\0'};
-  translator::CopyTextField(field, sizeof field, nullptr);
+  translator::CopyTextField(field, sizeof field, nullptr, FakeLeadByte);
   EXPECT_STREQ("abc", field);
+}
+
+// In a double-byte code page the cut falls before a character that would
+// straddle the field's last byte; the rest of the field stays zero, so a
+// reader walking by character meets the NUL.
+TEST(TaskRecordRules, CutsDoubleByteTextsAtTheLastWholeCharacter) {
+  struct Row {
+    const char* text;
+    const char* stored;  // in a field of 8 bytes
+  } const rows[] = {
+      {"\x95\\\x95\\\x95\\\x95\\", "\x95\\\x95\\\x95\\"},    // 8 bytes: the fourth character goes
+      {"a\x95\\\x95\\\x95\\", "a\x95\\\x95\\\x95\\"},           // 7 bytes fit whole
+      {"ab\x95\\\x95\\\x95\\", "ab\x95\\\x95\\"},              // the third character would end at byte 8
+      {"abcdef\x83\\", "abcdef"},
+      {"abcde\x83\\", "abcde\x83\\"},
+      {"abcdefg\x83", "abcdefg"},
+      {"abcdef\x83", "abcdef\x83"},  // a lead byte at the text's end is a byte of its own
+      {"abcdefgh", "abcdefg"},
+      {"\xA0\xA0\xA0\xA0\xA0\xA0\xA0\xA0", "\xA0\xA0\xA0\xA0\xA0\xA0\xA0"},  // no lead bytes
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    char field[8 + 2];
+    std::memset(field, 0, sizeof field);
+    field[0] = field[9] = static_cast<char>(0xbd);
+    translator::CopyTextField(field + 1, 8, rows[i].text, FakeLeadByte);
+    EXPECT_EQ(std::string(rows[i].stored), std::string(field + 1)) << "row " << i;
+    EXPECT_EQ(static_cast<char>(0xbd), field[0]) << "row " << i;
+    EXPECT_EQ(static_cast<char>(0xbd), field[9]) << "row " << i;
+  }
 }
 
 TaskValues SampleTask() {
@@ -83,7 +113,7 @@ const TaskTexts kSampleTexts = {"MPEG Layer-3", "Late show", "C:\\Rec\\late.mp3"
 TEST(TaskRecordRules, FillsEveryFieldOfAnFmTask) {
   TaskRecord r;
   std::memset(&r, 0, sizeof r);
-  translator::BuildTaskRecord(SampleTask(), kSampleTexts, RunDate{2026, 12, 17}, &r);
+  translator::BuildTaskRecord(SampleTask(), kSampleTexts, RunDate{2026, 12, 17}, &r, NoLeadBytes);
   EXPECT_EQ(0x103u, r.nMode);
   EXPECT_EQ(12u, r.nChannel);
   EXPECT_EQ(0u, r.nDaily);
@@ -115,7 +145,7 @@ TEST(TaskRecordRules, DailyTasksTakeTheRunDateAndTvTasksThePackedWord) {
   v.lapse = ReadNumber{false, 77};
   TaskRecord r;
   std::memset(&r, 0, sizeof r);
-  translator::BuildTaskRecord(v, kSampleTexts, RunDate{2026, 2, 28}, &r);
+  translator::BuildTaskRecord(v, kSampleTexts, RunDate{2026, 2, 28}, &r, NoLeadBytes);
   EXPECT_EQ(5u, r.nDaily);
   EXPECT_EQ(0u, r.nLapse);
   EXPECT_EQ(0x00010105u, r.nCompression);
@@ -135,7 +165,7 @@ TEST(TaskRecordRules, LongTextsEndInTheirFieldsLastByte) {
   const TaskTexts texts = {name.c_str(), comments.c_str(), saveAs.c_str()};
   TaskRecord r;
   std::memset(&r, 0, sizeof r);
-  translator::BuildTaskRecord(v, texts, RunDate{2026, 1, 1}, &r);
+  translator::BuildTaskRecord(v, texts, RunDate{2026, 1, 1}, &r, NoLeadBytes);
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&r);
   EXPECT_EQ(std::string(127, 'n'), std::string(r.szCompressionName));
   EXPECT_EQ(0, bytes[255]);
@@ -144,6 +174,33 @@ TEST(TaskRecordRules, LongTextsEndInTheirFieldsLastByte) {
   EXPECT_EQ('c', bytes[511]);
   EXPECT_EQ('c', bytes[1022]);
   EXPECT_EQ(0, bytes[1023]);
+}
+
+// The three texts of a record, each with a double-byte character across its
+// field's last byte: every field ends after its last whole character.
+TEST(TaskRecordRules, DoubleByteTextsEndOnAWholeCharacter) {
+  TaskValues v = SampleTask();
+  // 127, 254 and 512 bytes of room: two-byte characters alone cross the
+  // odd limit, one single-byte character first crosses the even ones.
+  std::string name, saveAs = "s", comments = "c";
+  for (int i = 0; i < 300; ++i) {
+    name += "\x95\\";
+    saveAs += "\x83\\";
+    comments += "\xE0\\";
+  }
+  const TaskTexts texts = {name.c_str(), comments.c_str(), saveAs.c_str()};
+  TaskRecord r;
+  std::memset(&r, 0, sizeof r);
+  translator::BuildTaskRecord(v, texts, RunDate{2026, 1, 1}, &r, FakeLeadByte);
+  EXPECT_EQ(name.substr(0, 126), std::string(r.szCompressionName));
+  EXPECT_EQ(0, r.szCompressionName[126]);
+  EXPECT_EQ(0, r.szCompressionName[127]);
+  EXPECT_EQ(saveAs.substr(0, 253), std::string(r.szSaveAs));
+  EXPECT_EQ(0, r.szSaveAs[253]);
+  EXPECT_EQ(0, r.szSaveAs[254]);
+  EXPECT_EQ(comments.substr(0, 511), std::string(r.szComments));
+  EXPECT_EQ(0, r.szComments[511]);
+  EXPECT_EQ(0, r.szComments[512]);
 }
 
 ChannelTables EmptyTables() {

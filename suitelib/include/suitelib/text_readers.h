@@ -5,9 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "suitelib/ansi_text.h"
+
 // 1 when pattern occurs anywhere in text, comparing A to Z without regard to
 // case (every other byte exactly); 0 for an empty text or an empty pattern.
-int ContainsNoCase(const char* text, const char* pattern);
+// Both texts are walked by character of the ANSI code page (unless isLead
+// names another): a match starts only on a character, and the second byte
+// of a two-byte character is never folded as a letter.
+int ContainsNoCase(const char* text, const char* pattern, LeadByteRule isLead = AnsiLeadByte);
 
 // The number at the start of text: an optional leading minus sign, then
 // decimal digits; the first other character ends it. Wraps in 32 bits.

@@ -11,9 +11,10 @@
 constexpr std::size_t kDebugMessageSize = 100;
 
 // The diagnostic message "label = TRUE : a(A) b(B) c(C)", each value as
-// signed decimal and upper-case hexadecimal, cut to 99 characters.
+// signed decimal and upper-case hexadecimal, cut to 99 bytes; a label that
+// reaches the cut loses its last character rather than half of it.
 void FormatDebugValues(char (&message)[kDebugMessageSize], int truth, std::int32_t a, std::int32_t b,
-                       std::int32_t c, const char* label);
+                       std::int32_t c, const char* label, LeadByteRule isLead = AnsiLeadByte);
 
 // The tooltip's automatic-hide delay for a double-click time: 15 times it,
 // low 16 bits kept.

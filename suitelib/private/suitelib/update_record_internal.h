@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "suitelib/ansi_text.h"
 #include "suitelib/update_record.h"
 
 // 1 when none of the record's eight numbers is 255, else 0.
 std::int32_t UpdateInfoValidity(const UpdateInfo& info);
 
-// Stores text in a field: cut to 29 characters, the rest of the field NULs.
-void StoreUpdateText(char (&field)[UPDATE_TEXT_SIZE], const char* text);
+// Stores text in a field: cut to its whole characters within 29 bytes (of
+// the ANSI code page unless isLead names another), the rest of the field NULs.
+void StoreUpdateText(char (&field)[UPDATE_TEXT_SIZE], const char* text, LeadByteRule isLead = AnsiLeadByte);
 
 // A field's text, NUL-terminated even when a caller filled all 30 bytes.
 struct UpdateFieldText {
