@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "fake_code_page.h"
 #include "row_trace.h"
 #include "suitelib/text_readers_internal.h"
 
@@ -45,6 +46,29 @@ TEST(ContainsNoCase, Table) {
   }
   EXPECT_EQ(0, ContainsNoCase(nullptr, "a"));
   EXPECT_EQ(0, ContainsNoCase("a", nullptr));
+}
+
+// In a double-byte code page a match starts only on a character, and the
+// second byte of a two-byte character (0x5C, or a letter as in 0x83 0x41)
+// is neither a character of its own nor folded.
+TEST(ContainsNoCase, DoubleByteTexts) {
+  const ContainsCase cases[] = {
+      {"\x95\\explorer.exe", "\\explorer.exe", 0},   // the backslash is the second byte of 0x95 0x5C
+      {"\x95\\\\explorer.exe", "\\explorer.exe", 1},
+      {"\x83\x41.dll", "a.dll", 0},                   // ...and here the letter A
+      {"\x83\x41.dll", "A.dll", 0},
+      {"\x83\x61.dll", "\x83\x41.dll", 0},             // two characters that differ only by 32 in their second byte
+      {"\x83\x41.DLL", "\x83\x41.dll", 1},             // the single-byte letters still fold
+      {"x\x83\x41", "\x83\x41", 1},
+      {"\x83\x83\x41", "\x83\x41", 0},                // 0x83 0x83 is one character: no match starts at its second byte
+      {"\x83\x83\x83\x41", "\x83\x41", 1},
+      {"\x83", "\x83", 1},                            // a lead byte at the end is a byte of its own
+      {"\x83\x41", "\x83", 0},                        // a lone lead byte never equals a two-byte character
+      {"\x83\x41" "aab", "ab", 1},                     // every character position is still tried
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    EXPECT_EQ(cases[i].answer, ContainsNoCase(cases[i].text, cases[i].pattern, FakeLeadByte)) << "row " << i;
+  }
 }
 
 struct DecimalCase {
@@ -173,6 +197,29 @@ TEST(FormatDebugValues, LongMessageIsCutAt99Characters) {
   const std::string label80(80, 'k');
   FormatDebugValues(message, 1, -1, 16, 0, label80.c_str());
   EXPECT_EQ(label80 + " = TRUE : -1(FFFFFF", message);
+}
+
+// A double-byte label across the cut loses its last character whole: the
+// message ends on a character, so a reader walking by character stops at
+// its NUL.
+TEST(FormatDebugValues, DoubleByteLabelIsCutOnACharacter) {
+  struct Row {
+    std::string label;
+    std::string message;
+  } const rows[] = {
+      {std::string(100, '\x95'), std::string(98, '\x95')},                  // 49 characters of 0x95 0x95
+      {"a" + std::string(100, '\x95'), "a" + std::string(98, '\x95')},      // 1 + 98 bytes: 99 exactly
+      {std::string(97, 'k') + "\x83\\", std::string(97, 'k') + "\x83\\"},  // 99 bytes fit whole
+      {std::string(98, 'k') + "\x83\\", std::string(98, 'k')},            // the character would end at byte 100
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    char message[kDebugMessageSize];
+    std::memset(message, 0xbd, sizeof message);
+    FormatDebugValues(message, 1, 0, 0, 0, rows[i].label.c_str(), FakeLeadByte);
+    EXPECT_EQ(rows[i].message, std::string(message).substr(0, rows[i].message.size())) << "row " << i;
+    const std::string rest = std::string(message).substr(rows[i].message.size());
+    EXPECT_EQ(std::string(" = TRUE : 0(0) 0(0) 0(0)").substr(0, rest.size()), rest) << "row " << i;
+  }
 }
 
 TEST(TooltipHideDelay, FifteenDoubleClicksInSixteenBits) {

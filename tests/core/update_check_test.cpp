@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "fake_code_page.h"
 #include "suitelib/update_record_internal.h"
 
 namespace {
@@ -77,6 +78,24 @@ TEST(UpdateRecord, ValidityAndTextFields) {
   EXPECT_STREQ("01234567890123456789012345678", field);  // 29 characters and the NUL
   StoreUpdateText(field, nullptr);
   EXPECT_STREQ("", field);
+
+  // Two-byte characters: the cut falls before one that would straddle the
+  // 29th byte, and the rest of the field stays zero.
+  struct Row {
+    std::string text;
+    std::string stored;
+  } const rows[] = {
+      {std::string(40, '\x95'), std::string(28, '\x95')},
+      {"a" + std::string(40, '\x95'), "a" + std::string(28, '\x95')},
+      {std::string(27, 'x') + "\x83\\", std::string(27, 'x') + "\x83\\"},
+      {std::string(28, 'x') + "\x83\\", std::string(28, 'x')},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    std::memset(field, 0xbd, sizeof field);
+    StoreUpdateText(field, rows[i].text.c_str(), FakeLeadByte);
+    EXPECT_EQ(rows[i].stored, std::string(field)) << "row " << i;
+    for (size_t b = rows[i].stored.size(); b < sizeof field; ++b) EXPECT_EQ(0, field[b]) << "row " << i << " byte " << b;
+  }
 }
 
 // Records for the check: entries given as {name, version, in use}.
