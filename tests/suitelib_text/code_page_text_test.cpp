@@ -7,8 +7,8 @@
 #include <string>
 
 #include "code_pages.h"
-#include "suitelib/text_readers.h"
-#include "suitelib/update_record.h"
+#include "suitelib/text_readers_internal.h"
+#include "suitelib/update_record_internal.h"
 
 namespace {
 
