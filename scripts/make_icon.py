@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws regmigrate.ico: a 32x32, 16-colour icon (two stacked blocks and an
 arrow between them: old records becoming new ones). Run it again after a
-change to the picture; the .ico beside it is what the build uses."""
+change to the picture; translator/regmigrate.ico is what the build uses."""
 import os
 import struct
 
@@ -74,6 +74,6 @@ def icon_bytes():
 
 
 if __name__ == "__main__":
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "regmigrate.ico")
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "translator", "regmigrate.ico")
     with open(out, "wb") as f:
         f.write(icon_bytes())
