@@ -134,7 +134,9 @@ TEST_F(InterruptedMigration, EndsBeforeTheMarkHealAndTheWindowHoldsOnlyWrites) {
     const Tree healed = ReadTree();
     EXPECT_EQ(finished.at(layout::kTasks), healed.at(layout::kTasks)) << "task records, end at call " << k;
     EXPECT_EQ(finished.at(layout::kWarden), healed.at(layout::kWarden)) << "task count, end at call " << k;
-    if (!marked || k > complete) EXPECT_EQ("", ChangedKeys(finished, healed)) << "end at call " << k;
+    if (!marked || k > complete) {
+      EXPECT_EQ("", ChangedKeys(finished, healed)) << "end at call " << k;
+    }
   }
 }
 
