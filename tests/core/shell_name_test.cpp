@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fake_code_page.h"
+#include "row_trace.h"
 #include "shell_name.h"
 
 namespace {
@@ -15,10 +16,11 @@ struct Case {
 
 void ExpectNames(const Case* cases, size_t count, LeadByteRule isLead) {
   for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("exeFile", cases[i].exeFile));
     const char* got = ShellFileNameOf(cases[i].exeFile, isLead);
-    EXPECT_STREQ(cases[i].name, got) << "row " << i;
+    EXPECT_STREQ(cases[i].name, got);
     // The name is the tail of the same text, never a copy.
-    EXPECT_EQ(cases[i].exeFile + std::strlen(cases[i].exeFile) - std::strlen(got), got) << "row " << i;
+    EXPECT_EQ(cases[i].exeFile + std::strlen(cases[i].exeFile) - std::strlen(got), got);
   }
 }
 
@@ -36,7 +38,11 @@ TEST(ShellFileName, SingleByteTexts) {
       // In a single-byte code page 0x95 is a character of its own.
       {"\x95\\explorer.exe", "explorer.exe"},
   };
-  ExpectNames(cases, sizeof cases / sizeof cases[0], NoLeadBytes);
+  {
+    SCOPED_TRACE("no lead bytes");
+    ExpectNames(cases, sizeof cases / sizeof cases[0], NoLeadBytes);
+  }
+  SCOPED_TRACE("lead bytes of the code page");
   ExpectNames(cases, sizeof cases / sizeof cases[0], AnsiLeadByte);  // the native build is single-byte
 }
 

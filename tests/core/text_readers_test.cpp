@@ -67,7 +67,8 @@ TEST(ContainsNoCase, DoubleByteTexts) {
       {"\x83\x41" "aab", "ab", 1},                     // every character position is still tried
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    EXPECT_EQ(cases[i].answer, ContainsNoCase(cases[i].text, cases[i].pattern, FakeLeadByte)) << "row " << i;
+    EXPECT_EQ(cases[i].answer, ContainsNoCase(cases[i].text, cases[i].pattern, FakeLeadByte))
+        << RowTrace("text", cases[i].text, "pattern", cases[i].pattern);
   }
 }
 
@@ -215,10 +216,11 @@ TEST(FormatDebugValues, DoubleByteLabelIsCutOnACharacter) {
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     char message[kDebugMessageSize];
     std::memset(message, 0xbd, sizeof message);
+    SCOPED_TRACE(RowTrace("label", rows[i].label));
     FormatDebugValues(message, 1, 0, 0, 0, rows[i].label.c_str(), FakeLeadByte);
-    EXPECT_EQ(rows[i].message, std::string(message).substr(0, rows[i].message.size())) << "row " << i;
+    EXPECT_EQ(rows[i].message, std::string(message).substr(0, rows[i].message.size()));
     const std::string rest = std::string(message).substr(rows[i].message.size());
-    EXPECT_EQ(std::string(" = TRUE : 0(0) 0(0) 0(0)").substr(0, rest.size()), rest) << "row " << i;
+    EXPECT_EQ(std::string(" = TRUE : 0(0) 0(0) 0(0)").substr(0, rest.size()), rest);
   }
 }
 

@@ -86,10 +86,11 @@ TEST(TaskRecordRules, CutsDoubleByteTextsAtTheLastWholeCharacter) {
     char field[8 + 2];
     std::memset(field, 0, sizeof field);
     field[0] = field[9] = static_cast<char>(0xbd);
+    SCOPED_TRACE(RowTrace("text", rows[i].text));
     translator::CopyTextField(field + 1, 8, rows[i].text, FakeLeadByte);
-    EXPECT_EQ(std::string(rows[i].stored), std::string(field + 1)) << "row " << i;
-    EXPECT_EQ(static_cast<char>(0xbd), field[0]) << "row " << i;
-    EXPECT_EQ(static_cast<char>(0xbd), field[9]) << "row " << i;
+    EXPECT_EQ(std::string(rows[i].stored), std::string(field + 1));
+    EXPECT_EQ(static_cast<char>(0xbd), field[0]);
+    EXPECT_EQ(static_cast<char>(0xbd), field[9]);
   }
 }
 

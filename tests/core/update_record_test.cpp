@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fake_code_page.h"
+#include "row_trace.h"
 #include "suitelib/update_record_internal.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(AnyVersionFieldLower, Table) {
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     EXPECT_EQ(cases[i].lower, AnyVersionFieldLower(cases[i].a, cases[i].b))
-        << "row " << i << ": " << cases[i].a << " / " << cases[i].b;
+        << suite_test::RowTrace("a", cases[i].a, "b", cases[i].b);
   }
 }
 
@@ -91,10 +92,11 @@ TEST(UpdateRecord, ValidityAndTextFields) {
       {std::string(28, 'x') + "\x83\\", std::string(28, 'x')},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("text", rows[i].text));
     std::memset(field, 0xbd, sizeof field);
     StoreUpdateText(field, rows[i].text.c_str(), FakeLeadByte);
-    EXPECT_EQ(rows[i].stored, std::string(field)) << "row " << i;
-    for (size_t b = rows[i].stored.size(); b < sizeof field; ++b) EXPECT_EQ(0, field[b]) << "row " << i << " byte " << b;
+    EXPECT_EQ(rows[i].stored, std::string(field));
+    for (size_t b = rows[i].stored.size(); b < sizeof field; ++b) EXPECT_EQ(0, field[b]) << "byte " << b;
   }
 }
 
@@ -167,8 +169,9 @@ TEST_F(UpdateCheck, MarksMissingUnusedAndLowerEntries) {
   const int expected[] = {0, 0, 1, 1, 1, 1, 1, 0};
   EXPECT_EQ(1, CheckForUpdates(&installed, 1));
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(expected[i], PendingUpdates.files[i].needsUpdate) << "row " << i;
-    EXPECT_EQ(expected[i], PendingUpdates.files[i].inUse) << "row " << i;
+    SCOPED_TRACE(suite_test::RowTrace("entry", i, "name", PendingUpdates.files[i].name));
+    EXPECT_EQ(expected[i], PendingUpdates.files[i].needsUpdate);
+    EXPECT_EQ(expected[i], PendingUpdates.files[i].inUse);
   }
   for (int i = 8; i < UPDATE_FILE_CAPACITY; ++i) {
     EXPECT_EQ(0, PendingUpdates.files[i].needsUpdate) << "entry " << i;

@@ -8,6 +8,7 @@
 
 #include "code_pages.h"
 #include "iat_hook.h"
+#include "row_trace.h"
 #include "shell_restart.h"
 #include "suite_test.h"
 
@@ -55,7 +56,8 @@ TEST_F(CodePageShell, SplitsProgramFileTextsByCharacter) {
       {"explorer.exe", true},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-    EXPECT_EQ(cases[i].shell, IsShellProgramFile(cases[i].exeFile.c_str())) << "row " << i;
+    EXPECT_EQ(cases[i].shell, IsShellProgramFile(cases[i].exeFile.c_str()))
+        << suite_test::RowTrace("exeFile", cases[i].exeFile);
 }
 
 // Starts a copy of the waiting helper under the given file name, in a folder

@@ -8,6 +8,7 @@
 
 #include "code_pages.h"
 #include "old_layout.h"
+#include "row_trace.h"
 #include "suite_test.h"
 
 namespace {
@@ -52,17 +53,18 @@ TEST_F(CodePageTasks, TextsAreCutAtTheirLastWholeCharacter) {
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     layout::DeleteTree(layout::kVideo);
     const Row& row = rows[i];
+    SCOPED_TRACE(suite_test::RowTrace("name", row.name, "saveAs", row.saveAs, "comments", row.comments));
     ASSERT_TRUE(layout::WriteKey(std::string(layout::kCodec) + "\\0", {Text("Name", row.name)}));
     ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", 1)}));
     ASSERT_TRUE(layout::WriteKey(std::string(layout::kTasks) + "\\task0",
                                  {Dword("ChNum", 1), Dword("Mode", 0x100), Dword("Daily", 0),
                                   Text("SaveAs", row.saveAs), Text("Comments", row.comments)}));
-    ASSERT_EQ(0u, layout::RunTranslator()) << "row " << i;
+    ASSERT_EQ(0u, layout::RunTranslator());
     const layout::Values values = layout::ReadValues(layout::kTasks);
-    ASSERT_EQ(1u, values.count("0")) << "row " << i;
+    ASSERT_EQ(1u, values.count("0"));
     Bytes want(1024);
     want.U32(0, 0x100).U32(4, 1).Str(128, row.keptName).Str(256, row.keptSaveAs).Str(511, row.keptComments);
-    EXPECT_EQ("same", layout::Difference(want.str(), values.at("0").second)) << "row " << i;
+    EXPECT_EQ("same", layout::Difference(want.str(), values.at("0").second));
   }
 }
 

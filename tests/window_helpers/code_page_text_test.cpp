@@ -7,6 +7,7 @@
 #include <string>
 
 #include "code_pages.h"
+#include "row_trace.h"
 #include "suitelib/text_readers_internal.h"
 #include "suitelib/update_record_internal.h"
 
@@ -51,7 +52,8 @@ TEST_F(CodePageText, ContainmentWalksCharacters) {
       {"tool\\explorer.exe", "\\EXPLORER.EXE", 1},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-    EXPECT_EQ(cases[i].answer, ContainsNoCase(cases[i].text, cases[i].pattern)) << "row " << i;
+    EXPECT_EQ(cases[i].answer, ContainsNoCase(cases[i].text, cases[i].pattern))
+        << suite_test::RowTrace("text", cases[i].text, "pattern", cases[i].pattern);
 }
 
 }  // namespace
