@@ -74,6 +74,7 @@ void RemoveTree(const std::string& folder) {
     } while (FindNextFileA(find.get(), &found));
     find.reset();
   }
+  SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
   RemoveDirectoryA(folder.c_str());
 }
 

@@ -32,7 +32,7 @@ std::string StatusText(LONG status);
 // Whether a file or folder of that path exists.
 bool Exists(const std::string& path);
 
-// Deletes a folder with everything in it (read-only entries too).
+// Deletes a folder with everything in it (read-only entries and folders too).
 void RemoveTree(const std::string& folder);
 
 // Deletes a registry key with all its subkeys (a missing key is fine).

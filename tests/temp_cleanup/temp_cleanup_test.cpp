@@ -40,20 +40,6 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
-void RemoveTree(const std::string& folder) {
-  for (const std::string& name : Entries(folder)) {
-    const std::string path = folder + "\\" + name;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) {
-      RemoveTree(path);
-    } else {
-      DeleteFileA(path.c_str());
-    }
-  }
-  SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryA(folder.c_str());
-}
-
 // The five folders of the cleanup list, removed before and after each test.
 class Cleanup : public ::testing::Test {
  protected:
@@ -68,8 +54,8 @@ class Cleanup : public ::testing::Test {
   }
   void TearDown() override { RemoveAll(); }
   void RemoveAll() {
-    RemoveTree(zentaro_);
-    RemoveTree(zentaroD_);
+    suite_test::RemoveTree(zentaro_);
+    suite_test::RemoveTree(zentaroD_);
     DeleteBeside();
   }
   void DeleteBeside() {
