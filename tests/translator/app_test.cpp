@@ -17,8 +17,8 @@ using layout::Raw;
 using layout::Text;
 using layout::Value;
 
-std::string TaskKey(int i) { return std::string(layout::kTasks) + "\\task" + std::to_string(i); }
-std::string ChannelKey(int i) { return std::string(layout::kChannel) + "\\Channel" + std::to_string(i); }
+using layout::TaskKey;
+using layout::ChannelKey;
 
 // A small old layout with tasks (none daily) and channels.
 void WriteExample() {

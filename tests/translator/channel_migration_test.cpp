@@ -16,7 +16,7 @@ using layout::Raw;
 using layout::Text;
 using layout::Value;
 
-std::string ChannelKey(int i) { return std::string(layout::kChannel) + "\\Channel" + std::to_string(i); }
+using layout::ChannelKey;
 
 std::string ChannelRecord(DWORD index, DWORD preset, DWORD favorite, DWORD frequency, const std::string& name) {
   return Bytes(528).U32(0, index).U32(4, preset).U32(8, favorite).U32(12, frequency).Str(16, name).str();

@@ -18,8 +18,8 @@ namespace {
 using layout::Dword;
 using layout::Text;
 
-std::string TaskKey(int i) { return std::string(layout::kTasks) + "\\task" + std::to_string(i); }
-std::string ChannelKey(int i) { return std::string(layout::kChannel) + "\\Channel" + std::to_string(i); }
+using layout::TaskKey;
+using layout::ChannelKey;
 
 // Tasks (none daily, so that every run writes the same records) and a
 // channel list with a repeated frequency, a gap and a preset taken twice.

@@ -15,8 +15,8 @@ namespace {
 using layout::Dword;
 using layout::Text;
 
-std::string TaskKey(int i) { return std::string(layout::kTasks) + "\\task" + std::to_string(i); }
-std::string ChannelKey(int i) { return std::string(layout::kChannel) + "\\Channel" + std::to_string(i); }
+using layout::TaskKey;
+using layout::ChannelKey;
 
 // Tasks 0 and 2 and channels 0, 2 and 3 exist; gaps and decoys around them.
 void WriteOldLayout() {

@@ -10,6 +10,10 @@
 
 namespace layout {
 
+std::string TaskKey(int i) { return std::string(kTasks) + "\\task" + std::to_string(i); }
+
+std::string ChannelKey(int i) { return std::string(kChannel) + "\\Channel" + std::to_string(i); }
+
 namespace {
 
 // Opens HKLM\path for reading; the registry's status.

@@ -26,6 +26,11 @@ Value Raw(const std::string& name, DWORD type, const std::string& data);
 // four bytes, name="data" for the rest.
 std::string ValuesText(const std::vector<Value>& values);
 
+// The old layout's subkey of task i ("...\TaskToDo\task<i>") and of
+// channel i ("...\Channel\Channel<i>").
+std::string TaskKey(int i);
+std::string ChannelKey(int i);
+
 // Removes a key with everything below it (HKEY_LOCAL_MACHINE).
 void DeleteTree(const std::string& path);
 // Creates the key (and its parents) and writes the values; false on failure.
