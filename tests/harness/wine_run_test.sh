@@ -1,7 +1,8 @@
 #!/bin/sh
-# The test wrapper under a stand-in Wine: a run that the emulator kills after
-# the program has ended is started again, at most twice; a Windows program's
-# own crash, or a plain failure, ends the run at once with its own status.
+# The test wrapper under a stand-in Wine: a run that fails with the
+# emulator's report of its own death is started again, at most twice; a
+# Windows program's own crash, or a plain failure, ends the run at once with
+# its own status.
 #
 #   wine_run_test.sh WINE_RUN SCRATCH
 set -u
@@ -12,7 +13,9 @@ mkdir -p "$scratch/bin"
 failures=0
 
 # Stand-ins: wineboot and wineserver succeed; wine plays the script the case
-# names, one line per start ("crash", "fault", "fail" or "ok"), and counts.
+# names, one line per start, and counts: "crash" (the emulator dies),
+# "child" (the emulator dies under a program this one started, which then
+# fails), "fault" (the Windows program crashes), "fail" or "ok".
 for tool in wineboot wineserver; do
   printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/$tool"
 done
@@ -25,6 +28,7 @@ step=$(sed -n "${n}p" "$SCRIPT")
 echo "[  PASSED  ] start $n"
 case "$step" in
   crash) echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; kill -SEGV $$ ;;
+  child) echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; exit 1 ;;
   fault) echo "wine: Unhandled page fault on read access to 00000000" >&2; kill -SEGV $$ ;;
   fail) exit 1 ;;
   *) exit 0 ;;
@@ -51,6 +55,7 @@ emulator_dies_once crash,ok 0 2
 emulator_dies_twice crash,crash,ok 0 3
 emulator_keeps_dying crash,crash,crash,ok 139 3
 emulator_then_failure crash,fail 1 2
+emulator_dies_under_a_child child,ok 0 2
 program_crash fault,ok 139 1
 CASES
 
