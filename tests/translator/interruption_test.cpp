@@ -49,16 +49,6 @@ Tree ReadTree() {
   return tree;
 }
 
-// The keys whose contents differ ("" when none).
-std::string ChangedKeys(const Tree& want, const Tree& got) {
-  std::string keys;
-  for (const auto& [path, values] : want)
-    if (got.count(path) == 0 || got.at(path) != values) keys += " " + path;
-  for (const auto& [path, values] : got)
-    if (want.count(path) == 0) keys += " +" + path;
-  return keys;
-}
-
 // Runs the migration helper; gives its exit code (77: ended at call k).
 DWORD RunInterrupted(unsigned long k, std::string* output = nullptr) {
   return suite_test::RunProgram(suite_test::HelperProgram("interrupted_migration.exe"), std::to_string(k), 120000,
@@ -88,7 +78,7 @@ TEST_F(InterruptedMigration, EndsBeforeTheMarkHealAndTheWindowHoldsOnlyWrites) {
   Reset();
   std::string output;
   ASSERT_EQ(0u, RunInterrupted(0, &output));
-  ASSERT_EQ("", ChangedKeys(finished, ReadTree())) << "the helper converts as regmigrate.exe does";
+  ASSERT_EQ("", layout::ChangedNames(finished, ReadTree())) << "the helper converts as regmigrate.exe does";
   std::vector<Call> calls;
   std::istringstream lines(output);
   std::string line;
@@ -135,7 +125,7 @@ TEST_F(InterruptedMigration, EndsBeforeTheMarkHealAndTheWindowHoldsOnlyWrites) {
     EXPECT_EQ(finished.at(layout::kTasks), healed.at(layout::kTasks)) << "task records, end at call " << k;
     EXPECT_EQ(finished.at(layout::kWarden), healed.at(layout::kWarden)) << "task count, end at call " << k;
     if (!marked || k > complete) {
-      EXPECT_EQ("", ChangedKeys(finished, healed)) << "end at call " << k;
+      EXPECT_EQ("", layout::ChangedNames(finished, healed)) << "end at call " << k;
     }
   }
 }

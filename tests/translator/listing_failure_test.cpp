@@ -41,17 +41,6 @@ Written ReadWritten() {
                  layout::ReadValues(layout::kChannel), layout::ReadValues(layout::kData)};
 }
 
-// The names of the values that differ between two keys' contents ("" when
-// none), so a failure names what went wrong without dumping every record.
-std::string ChangedValues(const layout::Values& want, const layout::Values& got) {
-  std::string names;
-  for (const auto& [name, value] : want)
-    if (got.count(name) == 0 || got.at(name) != value) names += " " + name;
-  for (const auto& [name, value] : got)
-    if (want.count(name) == 0) names += " +" + name;
-  return names;
-}
-
 // The registry's answers as the migrations see them: the subkey count fails,
 // or the listing fails from its n-th call on (0: never).
 bool g_countFails = false;
@@ -127,10 +116,10 @@ TEST_F(SubkeyListingFailure, GivesWhatThePlainLoopGives) {
   };
   for (const Row& row : rows) {
     const Written got = Migrate(row.countFails, row.enumFailsFrom);
-    EXPECT_EQ("", ChangedValues(plain.tasks, got.tasks)) << row.what << ": task records";
-    EXPECT_EQ("", ChangedValues(plain.warden, got.warden)) << row.what << ": task count";
-    EXPECT_EQ("", ChangedValues(plain.channel, got.channel)) << row.what << ": channel tables";
-    EXPECT_EQ("", ChangedValues(plain.data, got.data)) << row.what << ": channel records";
+    EXPECT_EQ("", layout::ChangedNames(plain.tasks, got.tasks)) << row.what << ": task records";
+    EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";
+    EXPECT_EQ("", layout::ChangedNames(plain.channel, got.channel)) << row.what << ": channel tables";
+    EXPECT_EQ("", layout::ChangedNames(plain.data, got.data)) << row.what << ": channel records";
   }
 }
 

@@ -43,6 +43,20 @@ Values ReadValues(const std::string& path);
 // Names of a key's subkeys.
 std::vector<std::string> Subkeys(const std::string& path);
 
+// The names whose entries differ between two maps by name, of one key's
+// values or of a tree's keys: " name" for one changed or missing, " +name"
+// for one only `got` has; "" when none. A failure then names what went wrong
+// without dumping every record.
+template <class Map>
+std::string ChangedNames(const Map& want, const Map& got) {
+  std::string names;
+  for (const auto& [name, entry] : want)
+    if (got.count(name) == 0 || got.at(name) != entry) names += " " + name;
+  for (const auto& [name, entry] : got)
+    if (want.count(name) == 0) names += " +" + name;
+  return names;
+}
+
 // Runs the built regmigrate.exe to its end; gives its exit code.
 DWORD RunTranslator(const std::string& arguments = "", const std::vector<std::string>& extraEnvironment = {});
 
