@@ -32,12 +32,11 @@ UINT GiveFolder(const std::string& folder, LPSTR buffer, UINT size) {
 UINT WINAPI FakeSystemDirectory(LPSTR buffer, UINT size) { return GiveFolder(g_systemDir, buffer, size); }
 UINT WINAPI FakeWindowsDirectory(LPSTR buffer, UINT size) { return GiveFolder(g_windowsDir, buffer, size); }
 
-class CodePagePaths : public ::testing::Test {
+class CodePagePaths : public suite_test::CodePageTest {
  protected:
   void SetUp() override {
-    page_ = suite_test::StartedCodePage();
-    ASSERT_NE(nullptr, page_) << "run with LC_ALL of a double-byte locale";
-    ASSERT_EQ(page_->codePage, GetACP()) << "Wine takes the ANSI code page from LC_ALL";
+    CodePageTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(systemHook_.installed() && windowsHook_.installed());
     // Folders of this test and code page alone: the tests run in parallel.
     const std::string cp =
@@ -74,7 +73,6 @@ class CodePagePaths : public ::testing::Test {
     return folder;
   }
 
-  const suite_test::DoubleByteCodePage* page_ = nullptr;
   std::string system_, windows_, current_, temp_, versioned_;
   char savedCurrent_[MAX_PATH] = "";
   iat::Replacement systemHook_{"KERNEL32.dll", "GetSystemDirectoryA", reinterpret_cast<void*>(&FakeSystemDirectory)};

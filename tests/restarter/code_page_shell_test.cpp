@@ -24,16 +24,14 @@ BOOL WINAPI FakeExitWindowsEx(UINT, DWORD) {
   return TRUE;
 }
 
-class CodePageShell : public ::testing::Test {
+class CodePageShell : public suite_test::CodePageTest {
  protected:
   void SetUp() override {
-    page_ = suite_test::StartedCodePage();
-    ASSERT_NE(nullptr, page_) << "run with LC_ALL of a double-byte locale";
-    ASSERT_EQ(page_->codePage, GetACP()) << "Wine takes the ANSI code page from LC_ALL";
+    CodePageTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(hook_.installed());
     g_restartCalls = 0;
   }
-  const DoubleByteCodePage* page_ = nullptr;
   iat::Replacement hook_{"USER32.dll", "ExitWindowsEx", reinterpret_cast<void*>(&FakeExitWindowsEx)};
 };
 

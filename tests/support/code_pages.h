@@ -3,6 +3,7 @@
 // a byte-by-byte walk misreads.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
@@ -45,5 +46,19 @@ inline const DoubleByteCodePage* StartedCodePage() {
 inline std::string DoubleByteName(const DoubleByteCodePage& page, const std::string& tail) {
   return std::string(page.backslash ? page.backslash : page.wide) + tail;
 }
+
+// Fixture of the tests that run under one double-byte code page: page_ is
+// the code page this program was started for, and Wine's ANSI code page.
+// A fixture that adds to SetUp calls this one first and returns on a fatal
+// failure.
+class CodePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    page_ = StartedCodePage();
+    ASSERT_NE(nullptr, page_) << "run with LC_ALL of a double-byte locale";
+    ASSERT_EQ(page_->codePage, GetACP()) << "Wine takes the ANSI code page from LC_ALL";
+  }
+  const DoubleByteCodePage* page_ = nullptr;
+};
 
 }  // namespace suite_test

@@ -23,16 +23,14 @@ std::string Repeat(const std::string& unit, size_t count) {
   return out;
 }
 
-class CodePageTasks : public ::testing::Test {
+class CodePageTasks : public suite_test::CodePageTest {
  protected:
   void SetUp() override {
-    page_ = suite_test::StartedCodePage();
-    ASSERT_NE(nullptr, page_) << "run with LC_ALL of a double-byte locale";
-    ASSERT_EQ(page_->codePage, GetACP()) << "Wine takes the ANSI code page from LC_ALL";
+    CodePageTest::SetUp();
+    if (HasFatalFailure()) return;
     layout::DeleteTree(layout::kVideo);
   }
   void TearDown() override { layout::DeleteTree(layout::kVideo); }
-  const suite_test::DoubleByteCodePage* page_ = nullptr;
 };
 
 TEST_F(CodePageTasks, TextsAreCutAtTheirLastWholeCharacter) {

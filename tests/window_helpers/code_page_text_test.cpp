@@ -13,15 +13,7 @@
 
 namespace {
 
-class CodePageText : public ::testing::Test {
- protected:
-  void SetUp() override {
-    page_ = suite_test::StartedCodePage();
-    ASSERT_NE(nullptr, page_) << "run with LC_ALL of a double-byte locale";
-    ASSERT_EQ(page_->codePage, GetACP()) << "Wine takes the ANSI code page from LC_ALL";
-  }
-  const suite_test::DoubleByteCodePage* page_ = nullptr;
-};
+using CodePageText = suite_test::CodePageTest;
 
 TEST_F(CodePageText, BoundedCopiesEndOnAWholeCharacter) {
   const std::string c = suite_test::DoubleByteName(*page_, "");
