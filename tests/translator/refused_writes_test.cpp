@@ -120,6 +120,17 @@ class RefusedWrites : public ::testing::Test {
  protected:
   void SetUp() override { layout::DeleteTree(layout::kVideo); }
   void TearDown() override { layout::DeleteTree(layout::kVideo); }
+  // Each runs its migration under the refusal model; gives the refused writes.
+  std::vector<Write> MigrateTasks(const Rules& rules) { return Migrate(rules, &CTranslatorApp::MigrateRecordingTasks); }
+  std::vector<Write> MigrateChannels(const Rules& rules) { return Migrate(rules, &CTranslatorApp::MigrateFmChannels); }
+
+ private:
+  std::vector<Write> Migrate(const Rules& rules, void (CTranslatorApp::*migration)()) {
+    RefusingRegistry model(rules);
+    EXPECT_TRUE(model.installed());
+    (app_.*migration)();
+    return model.refused();
+  }
   CTranslatorApp app_;
 };
 
@@ -128,13 +139,7 @@ TEST_F(RefusedWrites, TasksUnderWindows95KeyLimitAreAPrefix) {
   Rules rules;
   rules.win95KeyLimit = true;
   rules.win9xValueLimit = true;
-  std::vector<Write> refused;
-  {
-    RefusingRegistry model(rules);
-    ASSERT_TRUE(model.installed());
-    app_.MigrateRecordingTasks();
-    refused = model.refused();
-  }
+  const std::vector<Write> refused = MigrateTasks(rules);
   const std::vector<DWORD> channels = WrittenTaskChannels();
   ASSERT_FALSE(refused.empty()) << "100 records of 1024 bytes must pass 64 KB";
   EXPECT_GT(channels.size(), 50u);
@@ -163,13 +168,7 @@ TEST_F(RefusedWrites, LaterTasksCloseTheGapOfARefusedRecord) {
     Rules rules;
     rules.refusedNumbers = cases[c].refusedNumbers;
     rules.error = ERROR_DISK_FULL;
-    std::vector<Write> refused;
-    {
-      RefusingRegistry model(rules);
-      ASSERT_TRUE(model.installed());
-      app_.MigrateRecordingTasks();
-      refused = model.refused();
-    }
+    const std::vector<Write> refused = MigrateTasks(rules);
     ASSERT_EQ(cases[c].refusedNumbers.size(), refused.size());
     EXPECT_TRUE(refused[0].In(layout::kTasks)) << refused[0].key;
     EXPECT_EQ(cases[c].channels, WrittenTaskChannels());
@@ -262,13 +261,6 @@ void ExpectBound(const ChannelList& list, const std::string& what) {
   }
 }
 
-std::vector<Write> MigrateChannels(CTranslatorApp* app, const Rules& rules) {
-  RefusingRegistry model(rules);
-  EXPECT_TRUE(model.installed());
-  app->MigrateFmChannels();
-  return model.refused();
-}
-
 TEST_F(RefusedWrites, ChannelsUnderWindows95KeyLimitAreABoundPrefix) {
   // 200 distinct frequencies with presets (some out of range) and favourites;
   // every fourth channel repeats an earlier frequency, merging into its
@@ -279,7 +271,7 @@ TEST_F(RefusedWrites, ChannelsUnderWindows95KeyLimitAreABoundPrefix) {
     if (i % 4 == 3) old.push_back({static_cast<DWORD>(8750 + 10 * (i / 2)), (i / 4) % 11, 4});
   }
   WriteChannels(old);
-  MigrateChannels(&app_, Rules());
+  MigrateChannels(Rules());
   const ChannelList full = ReadChannelList();
   ASSERT_EQ(200u, full.count);
   ExpectBound(full, "without refusals");
@@ -289,7 +281,7 @@ TEST_F(RefusedWrites, ChannelsUnderWindows95KeyLimitAreABoundPrefix) {
   Rules rules;
   rules.win95KeyLimit = true;
   rules.win9xValueLimit = true;
-  const std::vector<Write> refused = MigrateChannels(&app_, rules);
+  const std::vector<Write> refused = MigrateChannels(rules);
   const ChannelList limited = ReadChannelList();
   ExpectBound(limited, "under the limit");
   ASSERT_FALSE(refused.empty()) << "200 records of 528 bytes must pass 64 KB";
@@ -316,7 +308,7 @@ TEST_F(RefusedWrites, ARefusedNewFrequencyGetsNoEntryAndNoIndex) {
   WriteChannels({{A, 1, 1}, {B, 2, -1}, {C, 3, -1}, {D, -1, 2}});
   Rules rules;
   rules.refuse = &RecordOfB;
-  const std::vector<Write> refused = MigrateChannels(&app_, rules);
+  const std::vector<Write> refused = MigrateChannels(rules);
   ASSERT_FALSE(refused.empty());
   ChannelList list = ReadChannelList();
   ExpectBound(list, "B refused");
@@ -335,7 +327,7 @@ TEST_F(RefusedWrites, ARefusedPresetClaimLeavesThePresetEntry) {
   WriteChannels({{A, 5, -1}, {B, -1, 1}, {B, 5, -1}, {C, 6, -1}});
   Rules rules;
   rules.refuse = &BClaimsPreset5;
-  const std::vector<Write> refused = MigrateChannels(&app_, rules);
+  const std::vector<Write> refused = MigrateChannels(rules);
   ASSERT_FALSE(refused.empty()) << "no write of B's record claimed preset 5";
   ChannelList list = ReadChannelList();
   ExpectBound(list, "B's claim refused");
