@@ -19,9 +19,6 @@ namespace {
 constexpr const char* kDateValues[6] = {"Year", "Month", "Day", "_Year", "_Month", "_Day"};
 constexpr const char* kTimeValues[6] = {"Hour", "Minute", "Second", "_Hour", "_Minute", "_Second"};
 
-// Record texts are cut by character of the ANSI code page.
-bool AnsiCodePageLeadByte(unsigned char value) { return IsDBCSLeadByte(value) != FALSE; }
-
 // A number the task cannot do without; false when it is missing.
 bool ReadRequired(CRegistryKey* key, const char* name, uint32_t* value) {
   const ReadNumber number = ReadNumberValue(key, name);
@@ -104,7 +101,8 @@ void CTranslatorApp::MigrateRecordingTasks() {
     task.Close();
     if (!complete) continue;
     const translator::TaskTexts texts = {compressionName, comments, saveAs};
-    translator::BuildTaskRecord(values, texts, runDate, &record, AnsiCodePageLeadByte);
+    // Record texts are cut by character of the ANSI code page.
+    translator::BuildTaskRecord(values, texts, runDate, &record, AnsiLeadByte);
 
     // The count only ever names records that were written.
     int stored = 0;
