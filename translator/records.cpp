@@ -122,12 +122,9 @@ void CommitPresetClaims(const ChannelPlan& plan, ChannelTables* tables) {
 }
 
 bool LoopIndexOfName(const char* name, const char* prefix, uint32_t* index) {
-  for (; *prefix != '\0'; ++prefix, ++name) {
-    const char a = *name, b = *prefix;
-    const char lowerA = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
-    const char lowerB = (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
-    if (lowerA != lowerB) return false;  // also ends at the name's NUL
-  }
+  // The names are ASCII: byte by byte.
+  SkipSameCharactersNoCase(&name, &prefix, NoLeadBytes);
+  if (*prefix != '\0') return false;
   // What "%d" gives: an optional minus, then digits without leading zeros;
   // "0" alone, never "-0"; within the signed 32-bit range.
   const bool negative = *name == '-';

@@ -9,25 +9,8 @@ namespace {
 // of a character is never taken for a letter (0x83 0x41 and 0x83 0x61 are
 // different characters). True when equal.
 bool SameTextNoCase(const char* first, const char* second) {
-  const unsigned char* a = reinterpret_cast<const unsigned char*>(first);
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(second);
-  for (;;) {
-    const bool doubleA = IsDBCSLeadByte(*a) && a[1] != '\0';
-    const bool doubleB = IsDBCSLeadByte(*b) && b[1] != '\0';
-    if (doubleA != doubleB) return false;
-    if (doubleA) {
-      if (a[0] != b[0] || a[1] != b[1]) return false;
-      a += 2;
-      b += 2;
-      continue;
-    }
-    const unsigned char foldedA = (*a >= 'A' && *a <= 'Z') ? static_cast<unsigned char>(*a + ('a' - 'A')) : *a;
-    const unsigned char foldedB = (*b >= 'A' && *b <= 'Z') ? static_cast<unsigned char>(*b + ('a' - 'A')) : *b;
-    if (foldedA != foldedB) return false;
-    if (foldedA == '\0') return true;
-    ++a;
-    ++b;
-  }
+  SkipSameCharactersNoCase(&first, &second, AnsiLeadByte);
+  return *first == '\0' && *second == '\0';
 }
 
 }  // namespace

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Only the letters A to Z are folded; every other byte compares as it is.
-unsigned char FoldAsciiCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -21,18 +18,7 @@ int ContainsNoCase(const char* text, const char* pattern, LeadByteRule isLead) {
   for (const char* start = text; *start != '\0'; start = NextCharacter(start, isLead)) {
     const char* t = start;
     const char* p = pattern;
-    while (*p != '\0' && *t != '\0') {
-      const char* nextT = NextCharacter(t, isLead);
-      const char* nextP = NextCharacter(p, isLead);
-      if (nextT - t != nextP - p) break;  // a two-byte character never equals a single byte
-      if (nextT - t == 2) {
-        if (t[0] != p[0] || t[1] != p[1]) break;
-      } else if (FoldAsciiCase(static_cast<unsigned char>(*t)) != FoldAsciiCase(static_cast<unsigned char>(*p))) {
-        break;
-      }
-      t = nextT;
-      p = nextP;
-    }
+    SkipSameCharactersNoCase(&t, &p, isLead);
     if (*p == '\0') return 1;
     if (*t == '\0') return 0;  // the rest of the text is shorter than the pattern
   }

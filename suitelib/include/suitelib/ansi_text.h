@@ -45,3 +45,32 @@ inline std::size_t WholeCharacterLength(const char* text, std::size_t limit, Lea
   }
   return length;
 }
+
+// A single byte with only the letters A to Z folded to lower case.
+inline unsigned char FoldAsciiCase(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// Steps *a and *b together past the characters they have in common, without
+// case: a two-byte character equals only the same two bytes, and a single
+// byte equals another once the ASCII letters are folded (so the second byte
+// of a character is never taken for a letter). Stops at the first pair that
+// differs or at either text's NUL.
+inline void SkipSameCharactersNoCase(const char** a, const char** b, LeadByteRule isLead) {
+  const char* p = *a;
+  const char* q = *b;
+  while (*p != '\0' && *q != '\0') {
+    const char* nextP = NextCharacter(p, isLead);
+    const char* nextQ = NextCharacter(q, isLead);
+    if (nextP - p != nextQ - q) break;  // a two-byte character never equals a single byte
+    if (nextP - p == 2) {
+      if (p[0] != q[0] || p[1] != q[1]) break;
+    } else if (FoldAsciiCase(static_cast<unsigned char>(*p)) != FoldAsciiCase(static_cast<unsigned char>(*q))) {
+      break;
+    }
+    p = nextP;
+    q = nextQ;
+  }
+  *a = p;
+  *b = q;
+}
