@@ -1,6 +1,8 @@
 // CString: the framework's growable text and its formatting, on the process
-// heap and a formatter of its own (no C runtime).
+// heap and a formatter of its own; of the C library it needs only strlen and
+// memcpy, which a program's start-up provides.
 #include <stdarg.h>
+#include <string.h>
 
 #include "afxwin.h"
 
@@ -9,12 +11,6 @@ namespace {
 char g_emptyText[1] = {'\0'};
 
 char* Allocate(size_t bytes) { return static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, bytes)); }
-
-size_t TextLength(const char* text) {
-  size_t length = 0;
-  while (text[length] != '\0') ++length;
-  return length;
-}
 
 // Appends to out (when not null) and counts in *length.
 void Put(char* out, size_t* length, const char* text, size_t count) {
@@ -57,7 +53,7 @@ bool FormatPass(char* out, size_t* length, const char* format, va_list args) {
       case 's': {
         const char* text = va_arg(args, const char*);
         if (text == nullptr) text = "(null)";
-        Put(out, length, text, TextLength(text));
+        Put(out, length, text, strlen(text));
         break;
       }
       default: return false;
@@ -85,7 +81,7 @@ CString& CString::operator=(const char* text) {
   if (text == nullptr) {
     Empty();
   } else if (text != m_pchData) {
-    Assign(text, TextLength(text));
+    Assign(text, strlen(text));
   }
   return *this;
 }
@@ -99,7 +95,7 @@ void CString::Empty() {
 void CString::Assign(const char* text, size_t length) {
   char* data = length == 0 ? nullptr : Allocate(length + 1);
   if (data != nullptr) {
-    for (size_t i = 0; i < length; ++i) data[i] = text[i];
+    memcpy(data, text, length);
     data[length] = '\0';
   }
   Empty();
