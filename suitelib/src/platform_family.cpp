@@ -7,9 +7,6 @@
 #include "suitelib/platform_family_rule.h"
 #include "suitelib/probes.h"
 
-// Windows 95 and NT 4.0 accept only the version record of their day.
-static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA of Windows 95 and NT 4.0");
-
 int PlatformFamilyCache = -1;
 
 int IsWin98Family() {

@@ -14,14 +14,12 @@
 int Osr2Cache = -1;
 OsInfoRecord OsInfo = {};
 
-// The records handed to the system carry their size, and Windows 95 and
-// NT 4.0 accept only the sizes of their day.
-static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA of Windows 95 and NT 4.0");
-
 namespace {
-// The display-device record of Windows 98/ME and NT 4.0: the leading fields
-// of the headers' DISPLAY_DEVICEA, which Windows 2000 extended to 424 bytes.
-// Those systems refuse the longer record.
+// The records handed to the system carry their size, and the older systems
+// accept only the sizes of their day (the version record's is checked beside
+// its query). The display-device record of Windows 98/ME and NT 4.0: the
+// leading fields of the headers' DISPLAY_DEVICEA, which Windows 2000
+// extended to 424 bytes. Those systems refuse the longer record.
 struct DisplayDeviceA {
   DWORD cb;
   CHAR DeviceName[32];

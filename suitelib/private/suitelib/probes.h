@@ -50,6 +50,8 @@ inline bool PathExists(const char* path) { return GetFileAttributesA(path) != IN
 
 // The system's version record, cleared before the query, so a failed query
 // leaves platform id 0 and version 0.0. False when the query failed.
+// Windows 95 and NT 4.0 accept only the record of their day.
+static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA of Windows 95 and NT 4.0");
 inline bool QueryVersion(OSVERSIONINFOA& info) {
   std::memset(&info, 0, sizeof info);
   info.dwOSVersionInfoSize = sizeof info;
