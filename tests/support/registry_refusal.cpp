@@ -62,6 +62,30 @@ bool MeasureKey(HKEY key, const char* name, DWORD* keyBytes, DWORD* replacedByte
   return true;
 }
 
+// The failing listing's state: where each starts failing, and the calls so
+// far.
+struct ListingFaults {
+  int countFailsFrom = 0, listingFailsFrom = 0;
+  int countCalls = 0, listingCalls = 0;
+  decltype(&RegQueryInfoKeyA) count = nullptr;
+  decltype(&RegEnumKeyExA) listing = nullptr;
+} g_listing;
+
+LONG WINAPI FailingQueryInfoKeyA(HKEY key, LPSTR cls, LPDWORD clsLength, LPDWORD reserved, LPDWORD subkeys,
+                                 LPDWORD maxSubkey, LPDWORD maxClass, LPDWORD values, LPDWORD maxValueName,
+                                 LPDWORD maxValue, LPDWORD security, PFILETIME written) {
+  if (g_listing.countFailsFrom != 0 && ++g_listing.countCalls >= g_listing.countFailsFrom) return ERROR_ACCESS_DENIED;
+  return g_listing.count(key, cls, clsLength, reserved, subkeys, maxSubkey, maxClass, values, maxValueName, maxValue,
+                         security, written);
+}
+
+LONG WINAPI FailingEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD length, LPDWORD reserved, LPSTR cls,
+                              LPDWORD clsLength, PFILETIME written) {
+  if (g_listing.listingFailsFrom != 0 && ++g_listing.listingCalls >= g_listing.listingFailsFrom)
+    return ERROR_ACCESS_DENIED;
+  return g_listing.listing(key, index, name, length, reserved, cls, clsLength, written);
+}
+
 }  // namespace
 
 bool PassesKeyLimit(DWORD keyBytes, DWORD replacedBytes, DWORD newBytes) {
@@ -111,5 +135,19 @@ LONG RefusingRegistry::SetValue(HKEY key, const char* name, DWORD reserved, DWOR
   writes_.push_back(write);
   return result;
 }
+
+FailingListing::FailingListing(int countFailsFrom, int listingFailsFrom)
+    : count_("ADVAPI32.dll", "RegQueryInfoKeyA", reinterpret_cast<void*>(&FailingQueryInfoKeyA)),
+      listing_("ADVAPI32.dll", "RegEnumKeyExA", reinterpret_cast<void*>(&FailingEnumKeyExA)) {
+  // A hook that is not installed is never called, so its original may stay
+  // null.
+  g_listing = ListingFaults();
+  g_listing.count = reinterpret_cast<decltype(&RegQueryInfoKeyA)>(count_.original());
+  g_listing.listing = reinterpret_cast<decltype(&RegEnumKeyExA)>(listing_.original());
+  g_listing.countFailsFrom = countFailsFrom;
+  g_listing.listingFailsFrom = listingFailsFrom;
+}
+
+FailingListing::~FailingListing() { g_listing = ListingFaults(); }
 
 }  // namespace refusal

@@ -5,6 +5,7 @@
 // - Windows 95, 98 and ME: no single value above 16,300 bytes;
 // - any release (a full disk, a damaged hive): chosen writes fail.
 // Every write the program attempts while the model is installed is logged.
+// Beside it, a key's subkey count and listing that fail from a chosen call.
 #pragma once
 
 #include <windows.h>
@@ -75,6 +76,23 @@ class RefusingRegistry {
   Rules rules_;
   std::vector<Write> writes_;
   iat::Replacement hook_;
+};
+
+// A key's subkey count (RegQueryInfoKeyA) and listing (RegEnumKeyExA) that
+// fail with ERROR_ACCESS_DENIED from their n-th call on, counting from 1
+// (0: never), installed for the object's lifetime; one at a time.
+class FailingListing {
+ public:
+  FailingListing(int countFailsFrom, int listingFailsFrom);
+  ~FailingListing();
+  FailingListing(const FailingListing&) = delete;
+  FailingListing& operator=(const FailingListing&) = delete;
+
+  bool installed() const { return count_.installed() && listing_.installed(); }
+
+ private:
+  iat::Replacement count_;
+  iat::Replacement listing_;
 };
 
 }  // namespace refusal

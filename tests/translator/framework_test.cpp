@@ -7,6 +7,7 @@
 #include <string>
 
 #include "iat_hook.h"
+#include "registry_refusal.h"
 #include "registry_key.h"
 #include "row_trace.h"
 #include "subkey_visit.h"
@@ -172,34 +173,7 @@ TEST_F(SubkeyVisit, SmallWindowsListTheKeyAgainInLoopOrder) {
   }
 }
 
-// The key's count and listing as the visit sees them: from the call numbered
-// g_failFrom on (counting from 1), each fails.
-int g_infoCalls = 0, g_enumCalls = 0;
-int g_infoFailFrom = 0, g_enumFailFrom = 0;
-void* g_realInfo = nullptr;
-void* g_realEnum = nullptr;
-LONG WINAPI QueryInfoKey(HKEY key, LPSTR cls, LPDWORD clsLength, LPDWORD reserved, LPDWORD subkeys, LPDWORD maxSubkey,
-                         LPDWORD maxClass, LPDWORD values, LPDWORD maxValueName, LPDWORD maxValue, LPDWORD security,
-                         PFILETIME written) {
-  if (g_infoFailFrom != 0 && ++g_infoCalls >= g_infoFailFrom) return ERROR_ACCESS_DENIED;
-  return reinterpret_cast<decltype(&RegQueryInfoKeyA)>(g_realInfo)(key, cls, clsLength, reserved, subkeys, maxSubkey,
-                                                                   maxClass, values, maxValueName, maxValue, security,
-                                                                   written);
-}
-LONG WINAPI EnumKey(HKEY key, DWORD index, LPSTR name, LPDWORD length, LPDWORD reserved, LPSTR cls,
-                    LPDWORD clsLength, PFILETIME written) {
-  if (g_enumFailFrom != 0 && ++g_enumCalls >= g_enumFailFrom) return ERROR_ACCESS_DENIED;
-  return reinterpret_cast<decltype(&RegEnumKeyExA)>(g_realEnum)(key, index, name, length, reserved, cls, clsLength,
-                                                                written);
-}
-
 TEST_F(SubkeyVisit, ALaterListingThatFailsHandsOverToThePlainLoopAfterTheLastIndex) {
-  iat::Replacement info("ADVAPI32.dll", "RegQueryInfoKeyA", reinterpret_cast<void*>(&QueryInfoKey));
-  iat::Replacement enumerate("ADVAPI32.dll", "RegEnumKeyExA", reinterpret_cast<void*>(&EnumKey));
-  ASSERT_TRUE(info.installed());
-  ASSERT_TRUE(enumerate.installed());
-  g_realInfo = info.original();
-  g_realEnum = enumerate.original();
   // Window 1 over task0, task2 and task3 with a count of 5: one pass per
   // index, each listing the 5 subkeys.
   AddSubkey("task3");
@@ -219,12 +193,11 @@ TEST_F(SubkeyVisit, ALaterListingThatFailsHandsOverToThePlainLoopAfterTheLastInd
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    g_infoCalls = g_enumCalls = 0;
-    g_infoFailFrom = row.infoFailFrom;
-    g_enumFailFrom = row.enumFailFrom;
+    // The key's count and listing as the visit sees them.
+    refusal::FailingListing failing(row.infoFailFrom, row.enumFailFrom);
+    ASSERT_TRUE(failing.installed());
     EXPECT_EQ(row.visited, Visit(5, 1));
   }
-  g_infoFailFrom = g_enumFailFrom = 0;
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "iat_hook.h"
 #include "old_layout.h"
+#include "registry_refusal.h"
 #include "translator_app.h"
 
 namespace {
@@ -41,61 +41,29 @@ Written ReadWritten() {
                  layout::ReadValues(layout::kChannel), layout::ReadValues(layout::kData)};
 }
 
-// The registry's answers as the migrations see them: the subkey count fails,
-// or the listing fails from its n-th call on (0: never).
-bool g_countFails = false;
-int g_enumFailsFrom = 0;
-int g_enumCalls = 0;
-void* g_realQueryInfo = nullptr;
-void* g_realEnum = nullptr;
-
-LONG WINAPI QueryInfoKey(HKEY key, LPSTR cls, LPDWORD clsLength, LPDWORD reserved, LPDWORD subkeys,
-                         LPDWORD maxSubkey, LPDWORD maxClass, LPDWORD values, LPDWORD maxValueName,
-                         LPDWORD maxValue, LPDWORD security, PFILETIME written) {
-  if (g_countFails) return ERROR_ACCESS_DENIED;
-  return reinterpret_cast<decltype(&RegQueryInfoKeyA)>(g_realQueryInfo)(
-      key, cls, clsLength, reserved, subkeys, maxSubkey, maxClass, values, maxValueName, maxValue, security, written);
-}
-
-LONG WINAPI EnumKey(HKEY key, DWORD index, LPSTR name, LPDWORD length, LPDWORD reserved, LPSTR cls,
-                    LPDWORD clsLength, PFILETIME written) {
-  ++g_enumCalls;
-  if (g_enumFailsFrom != 0 && g_enumCalls >= g_enumFailsFrom) return ERROR_ACCESS_DENIED;
-  return reinterpret_cast<decltype(&RegEnumKeyExA)>(g_realEnum)(key, index, name, length, reserved, cls, clsLength,
-                                                                 written);
-}
-
 class SubkeyListingFailure : public ::testing::Test {
  protected:
   void SetUp() override { layout::DeleteTree(layout::kVideo); }
   void TearDown() override { layout::DeleteTree(layout::kVideo); }
 
-  // Prepares the old layout and runs both migrations with the given answers.
-  Written Migrate(bool countFails, int enumFailsFrom) {
+  // Prepares the old layout and runs both migrations while the subkey count
+  // and listing fail from the given calls on (0: never).
+  Written Migrate(int countFailsFrom, int listingFailsFrom) {
     layout::DeleteTree(layout::kVideo);
     WriteOldLayout();
     {
-      iat::Replacement info("ADVAPI32.dll", "RegQueryInfoKeyA", reinterpret_cast<void*>(&QueryInfoKey));
-      iat::Replacement enumerate("ADVAPI32.dll", "RegEnumKeyExA", reinterpret_cast<void*>(&EnumKey));
-      EXPECT_TRUE(info.installed());
-      EXPECT_TRUE(enumerate.installed());
-      g_realQueryInfo = info.original();
-      g_realEnum = enumerate.original();
-      g_countFails = countFails;
-      g_enumFailsFrom = enumFailsFrom;
-      g_enumCalls = 0;
+      refusal::FailingListing failing(countFailsFrom, listingFailsFrom);
+      EXPECT_TRUE(failing.installed());
       CTranslatorApp app;
       app.MigrateRecordingTasks();
       app.MigrateFmChannels();
-      g_countFails = false;
-      g_enumFailsFrom = 0;
     }
     return ReadWritten();
   }
 };
 
 TEST_F(SubkeyListingFailure, GivesWhatThePlainLoopGives) {
-  const Written plain = Migrate(false, 0);
+  const Written plain = Migrate(0, 0);
   // What the plain loop gives: tasks 0 and 2, and two distinct frequencies.
   ASSERT_EQ(Dword("", 2).data, plain.warden.at("NumOfTask").second);
   ASSERT_EQ(1u, plain.tasks.count("1"));
@@ -104,18 +72,18 @@ TEST_F(SubkeyListingFailure, GivesWhatThePlainLoopGives) {
 
   struct Row {
     const char* what;
-    bool countFails;
-    int enumFailsFrom;
+    int countFailsFrom;
+    int listingFailsFrom;
   };
   const Row rows[] = {
-      {"count fails", true, 0},
-      {"listing fails at once", false, 1},
+      {"count fails", 1, 0},
+      {"listing fails at once", 0, 1},
       // The task key lists three subkeys: the channel listing fails midway.
-      {"listing fails at the channel key's second name", false, 5},
-      {"listing fails at the task key's last name", false, 3},
+      {"listing fails at the channel key's second name", 0, 5},
+      {"listing fails at the task key's last name", 0, 3},
   };
   for (const Row& row : rows) {
-    const Written got = Migrate(row.countFails, row.enumFailsFrom);
+    const Written got = Migrate(row.countFailsFrom, row.listingFailsFrom);
     EXPECT_EQ("", layout::ChangedNames(plain.tasks, got.tasks)) << row.what << ": task records";
     EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";
     EXPECT_EQ("", layout::ChangedNames(plain.channel, got.channel)) << row.what << ": channel tables";
