@@ -36,7 +36,10 @@ class CRegistryKey {
   int SetValue(const char* name, DWORD type, const void* data, DWORD size);
 
   // Subkeys of the open key, for visiting only those that exist: their
-  // number, and the name at position index (at most 255 characters).
+  // number, and the name at position index. A name holds at most 255
+  // characters, which in a double-byte ANSI code page take up to 510 bytes;
+  // one that does not fit capacity fails with ERROR_MORE_DATA, and past the
+  // last subkey the answer is ERROR_NO_MORE_ITEMS (see LastStatus).
   int QuerySubkeyCount(DWORD* count);
   int EnumSubkey(DWORD index, char* name, DWORD capacity);
 

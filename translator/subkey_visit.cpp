@@ -6,8 +6,10 @@
 void CSubkeyVisit::Collect(CRegistryKey* key, const char* prefix, DWORD count) {
   m_nLoopCount = count;
   if (count == 0) return;
+  m_pKey = key;
+  m_pszPrefix = prefix;
   DWORD subkeys = 0;
-  if (!key->QuerySubkeyCount(&subkeys)) {
+  if (!CountSubkeys(&subkeys)) {
     VisitEveryIndexFrom(0);
     return;
   }
@@ -18,24 +20,46 @@ void CSubkeyVisit::Collect(CRegistryKey* key, const char* prefix, DWORD count) {
     VisitEveryIndexFrom(0);
     return;
   }
-  m_pKey = key;
-  m_pszPrefix = prefix;
   m_window.Reset(m_pIndices.get(), capacity, count);
   if (!ListWindow(subkeys)) VisitEveryIndexFrom(0);
 }
 
+bool CSubkeyVisit::CountSubkeys(DWORD* subkeys) {
+  for (int attempt = 0; attempt < kListingAttempts; ++attempt)
+    if (m_pKey->QuerySubkeyCount(subkeys)) return true;
+  return false;
+}
+
 bool CSubkeyVisit::ListWindow(DWORD subkeys) {
-  // Key names are at most 255 characters, so a failed listing is never a
-  // name too long for the buffer: the list is incomplete and not used.
-  char name[256];
+  for (int attempt = 1;; ++attempt) {
+    if (ListOnce(subkeys)) return true;
+    // Another program may be adding or removing subkeys: with a huge
+    // stored count the plain loop costs hours, so count and list again.
+    if (attempt == kListingAttempts || !CountSubkeys(&subkeys)) return false;
+  }
+}
+
+bool CSubkeyVisit::ListOnce(DWORD subkeys) {
+  char name[kNameRoom];
   m_window.BeginPass();
-  for (DWORD i = 0; i < subkeys; ++i) {
-    if (!m_pKey->EnumSubkey(i, name, sizeof name)) return false;
-    uint32_t index = 0;
-    if (translator::LoopIndexOfName(name, m_pszPrefix, &index)) m_window.Offer(index);
+  DWORD listed = 0;
+  for (;; ++listed) {
+    if (m_pKey->EnumSubkey(listed, name, sizeof name)) {
+      uint32_t index = 0;
+      if (translator::LoopIndexOfName(name, m_pszPrefix, &index)) m_window.Offer(index);
+      continue;
+    }
+    const LONG status = m_pKey->LastStatus();
+    // The list's end; any other failure but a name too long even for the
+    // longest name's room (which no loop name, the prefix and at most
+    // eleven more characters, can be) leaves the pass incomplete.
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_MORE_DATA) return false;
   }
   m_window.EndPass();
-  return true;
+  // A subkey removed while the key was listed ends the list early, and one
+  // added moves the names after it: either may hide a name from this pass.
+  return listed == subkeys;
 }
 
 void CSubkeyVisit::VisitEveryIndexFrom(DWORD first) {
@@ -59,7 +83,7 @@ bool CSubkeyVisit::NextListed(DWORD* index) {
     // The window is used up: list the key again for the next one. When
     // that fails, the plain loop goes on after the last index handed out.
     DWORD subkeys = 0;
-    if (!m_pKey->QuerySubkeyCount(&subkeys) || !ListWindow(subkeys)) {
+    if (!CountSubkeys(&subkeys) || !ListWindow(subkeys)) {
       VisitEveryIndexFrom(m_window.ResumeIndex());
       return false;
     }

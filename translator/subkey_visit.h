@@ -21,20 +21,34 @@ class CSubkeyVisit {
   CSubkeyVisit(const CSubkeyVisit&) = delete;
   CSubkeyVisit& operator=(const CSubkeyVisit&) = delete;
 
+  // Room for the longest name a listing hands over: 255 characters, each of
+  // two bytes in a double-byte ANSI code page, and the NUL.
+  static constexpr DWORD kNameRoom = 2 * 255 + 1;
+  // Listings of one window, each after a fresh count, before the visit
+  // takes the key for broken.
+  static constexpr int kListingAttempts = 3;
+
   // Visits, from the open key, the loop indices below count whose subkey is
   // named prefix followed by the index in signed decimal. The key and the
   // prefix must outlive the visit: Next lists the key again for each further
-  // window. When the subkeys cannot be counted or listed, or there is no
-  // memory for the window, every index below count from there on is visited
+  // window. A listing that fails, or that finds the key changed under it, is
+  // counted and listed again; only when that keeps failing, or there is no
+  // memory for the window, is every index below count from there on visited
   // instead, as the plain loop would.
   void Collect(CRegistryKey* key, const char* prefix, DWORD count);
   // The next loop index to try; false after the last.
   bool Next(DWORD* index);
 
  private:
-  // One pass over the key's first subkeys subkeys into the window; false
-  // when the listing fails.
+  // The key's number of subkeys, asked up to kListingAttempts times.
+  bool CountSubkeys(DWORD* subkeys);
+  // Lists the key into the window, the first time with the count given,
+  // then after a fresh count each; false when kListingAttempts listings
+  // all fail.
   bool ListWindow(DWORD subkeys);
+  // One pass over the key's subkeys into the window; false when the listing
+  // fails or does not find the subkeys counted (the key changed under it).
+  bool ListOnce(DWORD subkeys);
   // The next index of the listed windows; false after the last, or when a
   // further listing failed and the plain loop takes over.
   bool NextListed(DWORD* index);

@@ -1,8 +1,11 @@
 // regmigrate on randomly generated old-layout registries: random value types
 // and sizes, missing values, long texts, duplicate and extreme frequencies,
-// gaps and large counts. For every seed the program must end on its own, and
-// what it wrote must hold together (tables, records and counts agree) and
-// equal what a model of the conversion computes from the generated input.
+// gaps and large counts, and subkeys that no count loop names, with names
+// beyond ASCII of up to 255 characters. Run under each double-byte code page
+// too, where such a name takes up to 510 bytes of ANSI text. For every seed
+// the program must end on its own, and what it wrote must hold together
+// (tables, records and counts agree) and equal what a model of the
+// conversion computes from the generated input.
 // Seeds reproduce: SUITE_HOSTILE_SEED=N runs seed N alone.
 #include <windows.h>
 
@@ -162,6 +165,13 @@ bool OpenKey(const std::string& path, Key* key) {
                                                     key->put())) == ERROR_SUCCESS;
 }
 
+// A subkey named in UTF-16, which takes any character.
+bool CreateWideSubkey(const std::string& parent, const std::wstring& name, Key* key) {
+  const std::wstring path = std::wstring(parent.begin(), parent.end()) + L"\\" + name;
+  return suite::KeepIfSucceeded(*key, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                                      KEY_ALL_ACCESS, nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
+}
+
 bool KeyExists(const std::string& path) {
   Key key;
   return OpenKey(path, &key);
@@ -219,8 +229,16 @@ void Put16(Bytes& b, std::size_t offset, std::uint32_t n) {
 
 // A text in a record field of the given width: cut at the field's end, its
 // NUL in the field's last byte at the latest; the rest of the field zero.
+// A text in a field, cut to whole characters of the ANSI code page: a lead
+// byte and the byte after it are one character, and one right before the
+// text's end counts alone.
 void PutText(Bytes& b, std::size_t offset, std::size_t width, const std::string& text) {
-  std::size_t n = text.size() < width - 1 ? text.size() : width - 1;
+  std::size_t n = 0;
+  while (n < text.size()) {
+    const std::size_t step = IsDBCSLeadByte(static_cast<BYTE>(text[n])) && n + 1 < text.size() ? 2 : 1;
+    if (n + step > width - 1) break;
+    n += step;
+  }
   std::memcpy(&b[offset], text.data(), n);
 }
 
@@ -271,15 +289,29 @@ struct OldLayout {
   std::map<std::uint32_t, Channel> channels;
   std::map<std::uint32_t, std::string> channelPrefix;
 
-  // Subkeys whose names no count loop forms ("task01", "Channel 1"): never
-  // read, whatever they hold.
-  std::vector<std::string> taskDecoys, channelDecoys;
+  // Subkeys whose names no count loop forms ("task01", "Channel 1", names
+  // beyond ASCII): never read, whatever they hold. In UTF-16, so that any
+  // character can be named.
+  std::vector<std::wstring> taskDecoys, channelDecoys;
 };
 
 // Loop indices far from 0: their "%d" names are large or negative.
 const std::uint32_t kExtremeIndices[] = {0x7FFFFFFF, 0x80000000, 0xFFFFFFFE};
 // Counts far beyond the subkeys that exist.
 const std::uint32_t kExtremeCounts[] = {0xFFFFFFFF, 0x80000001, 0x80000000, 0x7FFFFFFF};
+
+// Decoy names beyond ASCII, after the loop's prefix or not: two-byte
+// characters of the double-byte code pages and a single-byte one outside
+// ASCII, up to exactly 255 characters (the registry's limit), and digits
+// that "%d" never writes (full-width, Arabic-Indic).
+std::vector<std::wstring> WideDecoys(Rng& rng, const std::string& prefix) {
+  static const wchar_t kCharacters[] = {0x8868, 0xAC00, 0x529F, 0x30BD, 0x00E9};
+  const std::wstring p(prefix.begin(), prefix.end());
+  const wchar_t c = rng.Pick(kCharacters);
+  const std::size_t length = 128 + rng.Below(128);  // 128 to 255 characters
+  return {std::wstring(255, c), p + std::wstring(255 - p.size(), c), p + std::wstring(length - p.size(), c),
+          std::wstring(length - 1, c) + L"0", p + L"\xFF11", p + L"\x0661"};
+}
 
 std::string SomeCase(Rng& rng, const std::string& prefix) {
   std::string out = prefix;
@@ -351,7 +383,7 @@ OldLayout Generate(std::uint64_t seed) {
     old.taskPrefix[i] = SomeCase(rng, "task");
   }
   if (old.taskToDoExists && rng.Chance(30))
-    old.taskDecoys = {"task01", "task 1", "task+1", "task1x", "task", "task-0", "tasks1"};
+    old.taskDecoys = {L"task01", L"task 1", L"task+1", L"task1x", L"task", L"task-0", L"tasks1"};
 
   // FM channel list.
   old.channelKeyExists = rng.Chance(95);
@@ -387,7 +419,14 @@ OldLayout Generate(std::uint64_t seed) {
     old.channelPrefix[i] = SomeCase(rng, "Channel");
   }
   if (old.channelKeyExists && rng.Chance(30))
-    old.channelDecoys = {"Channel01", "Channel 1", "Channel+1", "Channel1x", "Channel", "Channel-0", "Data1"};
+    old.channelDecoys = {L"Channel01", L"Channel 1", L"Channel+1", L"Channel1x", L"Channel", L"Channel-0", L"Data1"};
+  // Long names beyond ASCII, from a source of their own, so that the rest of
+  // each seed's layout stays as it was before they came.
+  Rng wide(seed ^ 0x5EEDF00Du);
+  if (old.taskToDoExists && wide.Chance(40))
+    for (std::wstring& name : WideDecoys(wide, "task")) old.taskDecoys.push_back(name);
+  if (old.channelKeyExists && wide.Chance(40))
+    for (std::wstring& name : WideDecoys(wide, "Channel")) old.channelDecoys.push_back(name);
   return old;
 }
 
@@ -409,9 +448,9 @@ bool WriteOldLayout(const OldLayout& old) {
     for (const auto& [name, value] : t.values) ok &= WriteValue(task.get(), name, value);
   }
   // Decoys: a complete, valid task under a name no loop forms.
-  for (const std::string& decoy : old.taskDecoys) {
+  for (const std::wstring& decoy : old.taskDecoys) {
     Key task;
-    ok &= CreateKey(std::string(kTasks) + "\\" + decoy, &task);
+    ok &= CreateWideSubkey(kTasks, decoy, &task);
     Value one;
     one.present = true;
     one.data = LittleEndian(1);
@@ -431,9 +470,9 @@ bool WriteOldLayout(const OldLayout& old) {
     Key list;
     ok &= CreateKey(kChannel, &list);
     ok &= WriteValue(list.get(), "Total Channel", old.totalChannel);
-    for (const std::string& decoy : old.channelDecoys) {
+    for (const std::wstring& decoy : old.channelDecoys) {
       Key ch;
-      ok &= CreateKey(std::string(kChannel) + "\\" + decoy, &ch);
+      ok &= CreateWideSubkey(kChannel, decoy, &ch);
       Value f;
       f.present = true;
       f.data = LittleEndian(4242);
@@ -750,6 +789,14 @@ std::string Summary(const OldLayout& old) {
   if (old.tasks.count(kExtremeIndices[0])) out << ", tasks at extreme indices";
   if (old.channels.count(kExtremeIndices[0])) out << ", channels at extreme indices";
   if (!old.taskDecoys.empty() || !old.channelDecoys.empty()) out << ", decoy subkeys";
+  for (const auto* decoys : {&old.taskDecoys, &old.channelDecoys}) {
+    for (const std::wstring& name : *decoys) {
+      if (name.size() == 255) {
+        out << (decoys == &old.taskDecoys ? ", task" : ", channel") << " names of 255 characters";
+        break;
+      }
+    }
+  }
   bool numOfTask = false;
   const ExpectedFm fm = ModelFm(old);
   out << "; expect " << ModelTasks(old, &numOfTask).size() << " task records, ";

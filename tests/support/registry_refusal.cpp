@@ -65,7 +65,8 @@ bool MeasureKey(HKEY key, const char* name, DWORD* keyBytes, DWORD* replacedByte
 // The failing listing's state: where each starts failing, and the calls so
 // far.
 struct ListingFaults {
-  int countFailsFrom = 0, listingFailsFrom = 0;
+  int countFailsFrom = 0, listingFailsFrom = 0, listingFailsAt = 0;
+  LONG onceStatus = ERROR_SUCCESS;
   int countCalls = 0, listingCalls = 0;
   decltype(&RegQueryInfoKeyA) count = nullptr;
   decltype(&RegEnumKeyExA) listing = nullptr;
@@ -81,8 +82,9 @@ LONG WINAPI FailingQueryInfoKeyA(HKEY key, LPSTR cls, LPDWORD clsLength, LPDWORD
 
 LONG WINAPI FailingEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD length, LPDWORD reserved, LPSTR cls,
                               LPDWORD clsLength, PFILETIME written) {
-  if (g_listing.listingFailsFrom != 0 && ++g_listing.listingCalls >= g_listing.listingFailsFrom)
-    return ERROR_ACCESS_DENIED;
+  const int call = ++g_listing.listingCalls;
+  if (g_listing.listingFailsFrom != 0 && call >= g_listing.listingFailsFrom) return ERROR_ACCESS_DENIED;
+  if (call == g_listing.listingFailsAt) return g_listing.onceStatus;
   return g_listing.listing(key, index, name, length, reserved, cls, clsLength, written);
 }
 
@@ -136,7 +138,7 @@ LONG RefusingRegistry::SetValue(HKEY key, const char* name, DWORD reserved, DWOR
   return result;
 }
 
-FailingListing::FailingListing(int countFailsFrom, int listingFailsFrom)
+FailingListing::FailingListing(int countFailsFrom, int listingFailsFrom, int listingFailsAt, LONG onceStatus)
     : count_("ADVAPI32.dll", "RegQueryInfoKeyA", reinterpret_cast<void*>(&FailingQueryInfoKeyA)),
       listing_("ADVAPI32.dll", "RegEnumKeyExA", reinterpret_cast<void*>(&FailingEnumKeyExA)) {
   // A hook that is not installed is never called, so its original may stay
@@ -146,6 +148,8 @@ FailingListing::FailingListing(int countFailsFrom, int listingFailsFrom)
   g_listing.listing = reinterpret_cast<decltype(&RegEnumKeyExA)>(listing_.original());
   g_listing.countFailsFrom = countFailsFrom;
   g_listing.listingFailsFrom = listingFailsFrom;
+  g_listing.listingFailsAt = listingFailsAt;
+  g_listing.onceStatus = onceStatus;
 }
 
 FailingListing::~FailingListing() { g_listing = ListingFaults(); }

@@ -80,10 +80,15 @@ class RefusingRegistry {
 
 // A key's subkey count (RegQueryInfoKeyA) and listing (RegEnumKeyExA) that
 // fail with ERROR_ACCESS_DENIED from their n-th call on, counting from 1
-// (0: never), installed for the object's lifetime; one at a time.
+// (0: never), installed for the object's lifetime; one at a time. Beside
+// that, the listing's call listingFailsAt alone (0: none) may answer
+// onceStatus: ERROR_NO_MORE_ITEMS is what a listing meets when a subkey is
+// removed under it, ERROR_MORE_DATA what a name too long for the buffer
+// gives.
 class FailingListing {
  public:
-  FailingListing(int countFailsFrom, int listingFailsFrom);
+  FailingListing(int countFailsFrom, int listingFailsFrom, int listingFailsAt = 0,
+                 LONG onceStatus = ERROR_NO_MORE_ITEMS);
   ~FailingListing();
   FailingListing(const FailingListing&) = delete;
   FailingListing& operator=(const FailingListing&) = delete;

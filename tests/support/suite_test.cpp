@@ -79,18 +79,16 @@ void RemoveTree(const std::string& folder) {
 }
 
 void DeleteRegistryTree(HKEY root, const std::string& path) {
-  suite::RegKey key;
-  if (suite::KeepIfSucceeded(key, RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, key.put())) ==
-      ERROR_SUCCESS) {
-    char name[256];
-    for (;;) {
-      DWORD length = sizeof name;
-      if (RegEnumKeyExA(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      DeleteRegistryTree(key.get(), name);
-    }
-    key.reset();
-  }
-  RegDeleteKeyA(root, path.c_str());
+  // Through the UTF-16 calls: a subkey whose name the ANSI code page cannot
+  // hold (another code page's characters, which list as '?') could never
+  // be opened by its ANSI name, and a loop over the first name would never
+  // end.
+  std::wstring wide(path.size() + 1, L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  if (length <= 0) return;
+  wide.resize(static_cast<size_t>(length - 1));
+  RegDeleteTreeW(root, wide.c_str());
+  RegDeleteKeyW(root, wide.c_str());
 }
 
 std::string ScratchFolder(const std::string& tag) {

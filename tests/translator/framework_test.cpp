@@ -173,9 +173,10 @@ TEST_F(SubkeyVisit, SmallWindowsListTheKeyAgainInLoopOrder) {
   }
 }
 
-TEST_F(SubkeyVisit, ALaterListingThatFailsHandsOverToThePlainLoopAfterTheLastIndex) {
+TEST_F(SubkeyVisit, AListingThatKeepsFailingHandsOverToThePlainLoopAfterTheLastIndex) {
   // Window 1 over task0, task2 and task3 with a count of 5: one pass per
-  // index, each listing the 5 subkeys.
+  // index, each listing the 5 subkeys and then the list's end (6 calls).
+  // Every count or listing fails from the given call on.
   AddSubkey("task3");
   const struct {
     const char* name;
@@ -189,7 +190,7 @@ TEST_F(SubkeyVisit, ALaterListingThatFailsHandsOverToThePlainLoopAfterTheLastInd
       {"second count", 2, 0, "0 1 2 3 4 "},
       {"second listing, midway", 0, 8, "0 1 2 3 4 "},
       {"third count", 3, 0, "0 2 3 4 "},
-      {"third listing, at its end", 0, 15, "0 2 3 4 "},
+      {"third listing, at its end", 0, 18, "0 2 3 4 "},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -197,6 +198,35 @@ TEST_F(SubkeyVisit, ALaterListingThatFailsHandsOverToThePlainLoopAfterTheLastInd
     refusal::FailingListing failing(row.infoFailFrom, row.enumFailFrom);
     ASSERT_TRUE(failing.installed());
     EXPECT_EQ(row.visited, Visit(5, 1));
+  }
+}
+
+// A listing that meets a changed key (a subkey removed under it ends the
+// list early) is counted and listed again: the same indices, without the
+// plain loop. So is a name too long for even the longest name's room, which
+// is no loop name and is passed over.
+TEST_F(SubkeyVisit, AListingThatFailsOnceIsListedAgain) {
+  AddSubkey("task3");
+  const struct {
+    const char* name;
+    int failsAt;
+    LONG status;
+  } rows[] = {
+      {"first listing ends at its second name", 2, ERROR_NO_MORE_ITEMS},
+      {"first listing ends at once", 1, ERROR_NO_MORE_ITEMS},
+      {"third listing ends at its last name", 17, ERROR_NO_MORE_ITEMS},
+      {"first listing fails with access denied", 3, ERROR_ACCESS_DENIED},
+      // The names are listed in order: "other" comes first.
+      {"the name \"other\" does not fit", 1, ERROR_MORE_DATA},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (size_t window : {size_t{1}, CSubkeyVisit::kWindow}) {
+      SCOPED_TRACE("window " + std::to_string(window));
+      refusal::FailingListing failing(0, 0, row.failsAt, row.status);
+      ASSERT_TRUE(failing.installed());
+      EXPECT_EQ("0 2 3 ", Visit(5, window));
+    }
   }
 }
 

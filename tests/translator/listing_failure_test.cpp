@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "iat_hook.h"
 #include "old_layout.h"
 #include "registry_refusal.h"
 #include "translator_app.h"
@@ -41,22 +42,37 @@ Written ReadWritten() {
                  layout::ReadValues(layout::kChannel), layout::ReadValues(layout::kData)};
 }
 
+// The keys the migrations open, counted through the import table.
+int g_opens = 0;
+decltype(&RegOpenKeyExA) g_realOpen = nullptr;
+LONG WINAPI CountingOpenKeyExA(HKEY key, LPCSTR path, DWORD options, REGSAM access, PHKEY result) {
+  ++g_opens;
+  return g_realOpen(key, path, options, access, result);
+}
+
 class SubkeyListingFailure : public ::testing::Test {
  protected:
   void SetUp() override { layout::DeleteTree(layout::kVideo); }
   void TearDown() override { layout::DeleteTree(layout::kVideo); }
 
   // Prepares the old layout and runs both migrations while the subkey count
-  // and listing fail from the given calls on (0: never).
-  Written Migrate(int countFailsFrom, int listingFailsFrom) {
+  // and listing fail from the given calls on (0: never), and the listing's
+  // call listingFailsAt alone answers onceStatus; opens: the keys opened.
+  Written Migrate(int countFailsFrom, int listingFailsFrom, int listingFailsAt = 0,
+                  LONG onceStatus = ERROR_NO_MORE_ITEMS, int* opens = nullptr) {
     layout::DeleteTree(layout::kVideo);
     WriteOldLayout();
     {
-      refusal::FailingListing failing(countFailsFrom, listingFailsFrom);
+      refusal::FailingListing failing(countFailsFrom, listingFailsFrom, listingFailsAt, onceStatus);
       EXPECT_TRUE(failing.installed());
+      iat::Replacement counting("ADVAPI32.dll", "RegOpenKeyExA", reinterpret_cast<void*>(&CountingOpenKeyExA));
+      EXPECT_TRUE(counting.installed());
+      g_realOpen = reinterpret_cast<decltype(&RegOpenKeyExA)>(counting.original());
+      g_opens = 0;
       CTranslatorApp app;
       app.MigrateRecordingTasks();
       app.MigrateFmChannels();
+      if (opens != nullptr) *opens = g_opens;
     }
     return ReadWritten();
   }
@@ -78,12 +94,48 @@ TEST_F(SubkeyListingFailure, GivesWhatThePlainLoopGives) {
   const Row rows[] = {
       {"count fails", 1, 0},
       {"listing fails at once", 0, 1},
-      // The task key lists three subkeys: the channel listing fails midway.
-      {"listing fails at the channel key's second name", 0, 5},
+      // The task key lists three subkeys and the list's end: the channel
+      // listing fails midway.
+      {"listing fails at the channel key's second name", 0, 6},
       {"listing fails at the task key's last name", 0, 3},
   };
   for (const Row& row : rows) {
     const Written got = Migrate(row.countFailsFrom, row.listingFailsFrom);
+    EXPECT_EQ("", layout::ChangedNames(plain.tasks, got.tasks)) << row.what << ": task records";
+    EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";
+    EXPECT_EQ("", layout::ChangedNames(plain.channel, got.channel)) << row.what << ": channel tables";
+    EXPECT_EQ("", layout::ChangedNames(plain.data, got.data)) << row.what << ": channel records";
+  }
+}
+
+// A key that changes while it is listed ends the listing early; so does a
+// listing that is made to end early once. It is counted and listed again:
+// the result is the undisturbed run's, and so are the keys opened, where the
+// plain loop would open every index below the stored count.
+TEST_F(SubkeyListingFailure, AListingThatEndsEarlyOnceIsListedAgainWithoutThePlainLoop) {
+  int plainOpens = 0, fallbackOpens = 0;
+  const Written plain = Migrate(0, 0, 0, ERROR_NO_MORE_ITEMS, &plainOpens);
+  Migrate(0, 1, 0, ERROR_NO_MORE_ITEMS, &fallbackOpens);
+  // What the opens show: the plain loop tries tasks 1 and 3 and channel 1.
+  ASSERT_EQ(plainOpens + 3, fallbackOpens);
+
+  struct Row {
+    const char* what;
+    int listingFailsAt;
+    LONG status;
+  };
+  // Undisturbed, the task key's listing is calls 1 to 4 ("other", "task0",
+  // "task2", the end), the channel key's calls 5 to 9.
+  const Row rows[] = {
+      {"the task listing ends at once", 1, ERROR_NO_MORE_ITEMS},
+      {"the task listing ends at its last name", 3, ERROR_NO_MORE_ITEMS},
+      {"the channel listing ends at its third name", 7, ERROR_NO_MORE_ITEMS},
+      {"the task listing's first name does not fit", 1, ERROR_MORE_DATA},
+  };
+  for (const Row& row : rows) {
+    int opens = 0;
+    const Written got = Migrate(0, 0, row.listingFailsAt, row.status, &opens);
+    EXPECT_EQ(plainOpens, opens) << row.what << ": keys opened";
     EXPECT_EQ("", layout::ChangedNames(plain.tasks, got.tasks)) << row.what << ": task records";
     EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";
     EXPECT_EQ("", layout::ChangedNames(plain.channel, got.channel)) << row.what << ": channel tables";
