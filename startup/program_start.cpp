@@ -4,6 +4,8 @@
 // ends the process with WinMain's result.
 #include <windows.h>
 
+#include "exit_list.h"
+
 extern "C" {
 using StartupFunction = void (*)();
 // Laid out by the linker: -1, the constructors (run last to first), 0; the
@@ -11,19 +13,14 @@ using StartupFunction = void (*)();
 extern StartupFunction __CTOR_LIST__[];
 extern StartupFunction __DTOR_LIST__[];
 
-int atexit(StartupFunction function);
 void __stdcall WinMainCRTStartup();
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
-namespace {
+suite_startup::ExitNode* suite_startup::g_lastExitNode = nullptr;
 
-// Destructors of static objects, registered by their constructors. The
-// programs have a handful; a registration beyond room is refused.
-constexpr int kExitRoom = 32;
-StartupFunction g_atExit[kExitRoom];
-int g_atExitCount = 0;
+namespace {
 
 void RunConstructors() {
   int count = 0;
@@ -31,8 +28,16 @@ void RunConstructors() {
   for (int i = count; i >= 1; --i) __CTOR_LIST__[i]();
 }
 
+// Runs the functions registered through atexit, the latest first, then the
+// linker's list. A function may register another (a destructor that
+// registers one): that one runs next. Nodes are not given back: the process
+// ends right after, and freeing them would make every program import
+// HeapFree.
 void RunDestructors() {
-  while (g_atExitCount > 0) g_atExit[--g_atExitCount]();
+  while (suite_startup::ExitNode* const node = suite_startup::g_lastExitNode) {
+    suite_startup::g_lastExitNode = node->previous;
+    node->function();
+  }
   for (int i = 1; __DTOR_LIST__[i] != nullptr; ++i) __DTOR_LIST__[i]();
 }
 
@@ -52,12 +57,6 @@ char* ArgumentsOf(char* line) {
 }
 
 }  // namespace
-
-extern "C" int atexit(StartupFunction function) {
-  if (g_atExitCount == kExitRoom) return -1;
-  g_atExit[g_atExitCount++] = function;
-  return 0;
-}
 
 extern "C" void __stdcall WinMainCRTStartup() {
   RunConstructors();
