@@ -1,11 +1,12 @@
 # Installs the build into a staging folder, builds the consumer project
 # against it as the README tells another program to, runs the consumer under
-# Wine and checks that its program loads on every target release.
+# Wine and checks that its program loads on every target release. With
+# -DPREFIX=DIR the library is taken from DIR (the unpacked release package)
+# instead of an install of BUILD.
 #   cmake -DBUILD=... -DSOURCE=... -DTOOLCHAIN=... -DWORK=... -DRUNNER=...
 #         -DPRIVATE_HEADERS=... -DIMPORTS=... -DPYTHON=... -DOBJDUMP=...
-#         -P check.cmake
+#         [-DPREFIX=...] -P check.cmake
 file(REMOVE_RECURSE ${WORK})
-set(stage ${WORK}/stage)
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -15,7 +16,12 @@ function(run what)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
-run("install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage})
+if(PREFIX)
+  set(stage ${PREFIX})
+else()
+  set(stage ${WORK}/stage)
+  run("install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage})
+endif()
 foreach(installed bin/restarter.exe bin/regmigrate.exe lib/libsuitelib.a include/suitelib/versions.h
                   lib/cmake/suitelib/suitelibConfig.cmake)
   if(NOT EXISTS ${stage}/${installed})
