@@ -1,8 +1,9 @@
 #!/bin/sh
 # The test wrapper under a stand-in Wine: a run that fails with the
-# emulator's report of its own death is started again, at most twice; a
-# Windows program's own crash, or a plain failure, ends the run at once with
-# its own status.
+# emulator's report of its own death, or whose Wine process dies of a Unix
+# signal after the program has reported, is started again, at most twice; a
+# Windows program's own crash, a reported failure, a deliberate kill or a
+# plain failure ends the run at once with its own status.
 #
 #   wine_run_test.sh WINE_RUN SCRATCH
 set -u
@@ -15,7 +16,12 @@ failures=0
 # Stand-ins: wineboot and wineserver succeed; wine plays the script the case
 # names, one line per start, and counts: "crash" (the emulator dies),
 # "child" (the emulator dies under a program this one started, which then
-# fails), "fault" (the Windows program crashes), "fail" or "ok".
+# fails), "segv" (Wine's own process dies of a segmentation fault, natively:
+# no report), "bus" (the same with a bus error), "fault" (the Windows program
+# crashes and Wine reports it, then dies), "code" (the same as Wine really
+# ends it: with the exception's code), "fault_emulator" (the program crashes,
+# then the emulator dies), "failed_segv" (the program reports a failed test,
+# then Wine dies), "term" (Wine is ended by SIGTERM), "fail" or "ok".
 for tool in wineboot wineserver; do
   printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/$tool"
 done
@@ -27,6 +33,13 @@ echo "$n" > "$SCRIPT.count"
 step=$(sed -n "${n}p" "$SCRIPT")
 echo "[  PASSED  ] start $n"
 case "$step" in
+  segv) kill -SEGV $$ ;;
+  bus) kill -BUS $$ ;;
+  code) echo "wine: Unhandled page fault on read access to 00000000" >&2; exit 5 ;;
+  fault_emulator) echo "wine: Unhandled page fault on read access to 00000000" >&2
+    echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; kill -SEGV $$ ;;
+  failed_segv) echo "[  FAILED  ] Probe.Case" ; kill -SEGV $$ ;;
+  term) kill -TERM $$ ;;
   crash) echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; kill -SEGV $$ ;;
   child) echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; exit 1 ;;
   fault) echo "wine: Unhandled page fault on read access to 00000000" >&2; kill -SEGV $$ ;;
@@ -43,8 +56,10 @@ while read -r name steps want_rc want_starts; do
   out=$(PATH="$scratch/bin:$PATH" SCRIPT="$script" "$wine_run" probe.exe 2>&1)
   rc=$?
   starts=$(cat "$script.count")
-  if [ "$rc" != "$want_rc" ] || [ "$starts" != "$want_starts" ]; then
-    echo "FAILED $name (starts $steps): status $rc after $starts starts, wanted $want_rc after $want_starts"
+  # Every start again is said on the test's output, once.
+  notes=$(echo "$out" | grep -c '^wine-run: .*, running probe.exe again$')
+  if [ "$rc" != "$want_rc" ] || [ "$starts" != "$want_starts" ] || [ "$notes" != $((want_starts - 1)) ]; then
+    echo "FAILED $name (starts $steps): status $rc after $starts starts and $notes notes, wanted $want_rc after $want_starts"
     echo "$out" | sed 's/^/  | /'
     failures=$((failures + 1))
   fi
@@ -57,6 +72,15 @@ emulator_keeps_dying crash,crash,crash,ok 139 3
 emulator_then_failure crash,fail 1 2
 emulator_dies_under_a_child child,ok 0 2
 program_crash fault,ok 139 1
+wine_dies_once segv,ok 0 2
+wine_dies_twice segv,bus,ok 0 3
+wine_keeps_dying segv,segv,segv,ok 139 3
+wine_then_emulator segv,crash,ok 0 3
+wine_then_failure segv,fail 1 2
+program_crash_reported_by_code code,ok 5 1
+program_crash_then_emulator fault_emulator,ok 139 1
+failed_test_then_wine_dies failed_segv,ok 139 1
+wine_ended_deliberately term,ok 143 1
 CASES
 
 [ "$failures" -eq 0 ] && echo "all cases passed"
