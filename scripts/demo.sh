@@ -30,7 +30,7 @@ rc=0
 echo "   exit code $rc"
 echo
 echo "== New layout, decoded from the registry after the run"
-"$run" "$build/tests/helpers/regdump.exe"
+"$run" "$build/tools/regdump.exe"
 WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
 
 # And restarter.exe, as Windows 98, in a fresh prefix of its own.
@@ -39,5 +39,5 @@ restart_prefix="$build/wine/demo-restart"
 rm -rf "$restart_prefix"
 echo
 echo "== restarter.exe"
-SUITE_WINE_PREFIX=demo-restart "$run" "$build/tests/restarter/restart_demo.exe"
+SUITE_WINE_PREFIX=demo-restart "$run" "$build/tools/restart_demo.exe"
 WINEPREFIX="$restart_prefix" wineserver -k 2>/dev/null || true
