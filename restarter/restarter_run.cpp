@@ -11,8 +11,10 @@ int RunRestarter(HINSTANCE instance) {
   ModuleInstance = instance;
 
   // A mutex of that name exists: another copy runs (or ran and is still
-  // held open). Its handle goes with the process.
-  if (OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName) != nullptr) return 0;
+  // held open). The handle only answers that question and is closed on
+  // return.
+  const suite::KernelHandle running(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName));
+  if (running) return 0;
 
   suite::KernelHandle mutex(CreateMutexA(nullptr, TRUE, kInstanceMutexName));
   if (AnotherCopyCreatedMutex(GetLastError())) return 0;

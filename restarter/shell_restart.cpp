@@ -43,7 +43,7 @@ int TerminateShellAndRestartUsing(const char* kernelLibrary, DWORD flags) {
     const auto next = suite::LookUp<decltype(&::Process32Next)>(kernel.get(), "Process32Next");
     if (!createSnapshot || !first || !next) return 0;
 
-    suite::FileHandle snapshot(createSnapshot(TH32CS_SNAPPROCESS, 0));
+    suite::ToolhelpSnapshot snapshot(createSnapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return 0;
 
     PROCESSENTRY32 entry;

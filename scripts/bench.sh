@@ -6,15 +6,13 @@
 #   bash scripts/bench.sh [SIZE...]     default sizes: 100 1000 10000
 # BENCH_REPEATS (default 3) runs per size; the median is shown.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build="${SUITE_BUILD_DIR:-$top/build}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bash "$top/scripts/setup.sh" >/dev/null
 SUITE_BUILD_DIR="$build" bash "$top/scripts/build.sh" >/dev/null
 
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(100 1000 10000)
 export SUITE_WINE_PREFIX=bench
-winpath() { printf 'Z:%s' "$(printf '%s' "$1" | sed 's|/|\\|g')"; }
 
 echo "regmigrate benchmark under $(wine --version 2>/dev/null || echo Wine) on $(uname -m), $(nproc) CPUs"
 "$build/wine-run" "$build/bench/regmigrate_bench.exe" \

@@ -4,8 +4,7 @@
 # list), regmigrate.exe converts it, and the new layout is read back from the
 # registry and printed in readable form.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build="${SUITE_BUILD_DIR:-$top/build}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bash "$top/scripts/setup.sh"
 buildlog=$(mktemp)
 trap 'rm -f "$buildlog"' EXIT
@@ -19,7 +18,6 @@ if [ -d "$prefix" ]; then
   WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
   rm -rf "$prefix"
 fi
-winpath() { printf 'Z:%s' "$(printf '%s' "$1" | sed 's|/|\\|g')"; }
 
 example="$top/examples/old_layout.reg"
 echo "== Old layout: importing $example"
@@ -32,7 +30,7 @@ rc=0
 echo "   exit code $rc"
 echo
 echo "== New layout, decoded from the registry after the run"
-"$run" "$build/tests/helpers/regdump.exe"
+"$run" "$build/tools/regdump.exe"
 WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
 
 # And restarter.exe, as Windows 98, in a fresh prefix of its own.
@@ -41,5 +39,5 @@ restart_prefix="$build/wine/demo-restart"
 rm -rf "$restart_prefix"
 echo
 echo "== restarter.exe"
-SUITE_WINE_PREFIX=demo-restart "$run" "$build/tests/restarter/restart_demo.exe"
+SUITE_WINE_PREFIX=demo-restart "$run" "$build/tools/restart_demo.exe"
 WINEPREFIX="$restart_prefix" wineserver -k 2>/dev/null || true

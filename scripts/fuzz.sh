@@ -6,32 +6,31 @@
 # build-fuzz/crashes/; keep it in fuzz/regressions/<target>/ once fixed, so
 # the test suite replays it.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 seconds="${1:-60}"
 pattern="${2:-}"
-build="${SUITE_FUZZ_BUILD_DIR:-$top/build-fuzz}"
 
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DSUITE_FUZZ=ON >/dev/null
-cmake --build "$build" >/dev/null
+CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja -DSUITE_FUZZ=ON >/dev/null
+cmake --build "$fuzz_build" >/dev/null
 
-mkdir -p "$build/crashes" "$build/corpus"
+mkdir -p "$fuzz_build/crashes" "$fuzz_build/corpus"
 status=0
 summary=()
-for target in "$build"/fuzz/*_fuzz; do
+for target in "$fuzz_build"/fuzz/*_fuzz; do
   name=$(basename "$target")
   [[ -z "$pattern" || "$name" == *$pattern* ]] || continue
-  work="$build/corpus/$name"
+  work="$fuzz_build/corpus/$name"
   mkdir -p "$work"
   seeds=()
   for dir in "$top/fuzz/corpus/$name" "$top/fuzz/regressions/$name"; do
     [ -d "$dir" ] && seeds+=("$dir")
   done
-  log="$build/$name.log"
+  log="$fuzz_build/$name.log"
   echo "fuzz: $name for ${seconds}s"
   rc=0
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$build/crashes/$name-" "$work" "${seeds[@]}" >"$log" 2>&1 || rc=$?
+    -artifact_prefix="$fuzz_build/crashes/$name-" "$work" "${seeds[@]}" >"$log" 2>&1 || rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   edges=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   if [ "$rc" -ne 0 ]; then

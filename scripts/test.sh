@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build="${SUITE_BUILD_DIR:-$top/build}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bash "$top/scripts/setup.sh"
 SUITE_BUILD_DIR="$build" bash "$top/scripts/build.sh"
 status=0
@@ -11,7 +10,6 @@ trap 'rm -f "$summary"' EXIT
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure | tee -a "$summary" || status=$?
 # The platform-free code again, built natively with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
-native="${SUITE_NATIVE_BUILD_DIR:-$top/build-native}"
 CC=clang CXX=clang++ cmake -S "$top" -B "$native" -G Ninja >/dev/null
 cmake --build "$native"
 ctest --test-dir "$native" -j"$(nproc)" --output-on-failure | tee -a "$summary" || status=$?

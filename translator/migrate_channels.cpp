@@ -25,16 +25,14 @@ void ReadChannelList(CRegistryKey* list, DWORD total, ChannelPlan* plan) {
   CSubkeyVisit visit;
   visit.Collect(list, "Channel", total);
 
-  CRegistryKey channel;
   CString path;
   DWORD i = 0;
   while (visit.Next(&i)) {
+    // Each channel's key is flushed and closed when its turn ends.
+    CRegistryKey channel;
     if (!path.Format("%s\\Channel%d", kChannelKey, static_cast<int>(i)) || !channel.Open(path)) continue;
     DWORD frequency = 0;
-    if (!channel.QueryDword("Frequence", &frequency)) {
-      channel.Close();
-      continue;
-    }
+    if (!channel.QueryDword("Frequence", &frequency)) continue;
     // The visit goes in the loop's order, so i orders the preset claims.
     PlannedChannel* planned = translator::FindPlannedChannel(plan, frequency);
     if (planned != nullptr) {
@@ -53,7 +51,6 @@ void ReadChannelList(CRegistryKey* list, DWORD total, ChannelPlan* plan) {
       const ReadNumber favor = ReadNumberValue(&channel, "Favor");
       translator::PlanNewChannel(frequency, name, nameSize, preset, favor, i, plan);
     }
-    channel.Close();
   }
 }
 
@@ -69,26 +66,19 @@ void CTranslatorApp::MigrateFmChannels() {
   memset(&plan, 0, sizeof plan);
   memset(&tables, 0, sizeof tables);
 
+  // On every return the keys' destructors flush and close what is open,
+  // "Data" before the list.
   CRegistryKey list;
   CRegistryKey data;
   if (!list.Open(kChannelKey)) return;
   DWORD total = 0;
-  if (!list.QueryDword("Total Channel", &total) || total == 0) {
-    list.Close();
-    return;
-  }
-  if (data.Open(kDataKey)) {
-    data.Close();
-    list.Close();
-    return;
-  }
+  if (!list.QueryDword("Total Channel", &total) || total == 0) return;
+  // "Data" exists: the list was converted before.
+  if (data.Open(kDataKey)) return;
   ReadChannelList(&list, total, &plan);
 
   // From here on only the new layout is written.
-  if (!data.Create(kDataKey)) {
-    list.Close();
-    return;
-  }
+  if (!data.Create(kDataKey)) return;
   CString frequencyName;
   for (uint32_t r = 0; r < plan.count; ++r) {
     PlannedChannel* planned = &plan.channels[r];
@@ -106,5 +96,4 @@ void CTranslatorApp::MigrateFmChannels() {
   list.SetValue("Preset", REG_BINARY, tables.preset, sizeof tables.preset);
   list.SetValue("Channel", REG_BINARY, tables.channel, sizeof tables.channel);
   list.SetValue("Total Channel", REG_DWORD, &tables.count, sizeof tables.count);
-  list.Close();
 }

@@ -21,14 +21,14 @@ CRegistryKey::~CRegistryKey() {
   if (m_hKey) Close();
 }
 
-int CRegistryKey::Answer(LONG status) {
+bool CRegistryKey::Answer(LONG status) {
   m_lLastStatus = status;
-  return status == ERROR_SUCCESS ? 1 : 0;
+  return status == ERROR_SUCCESS;
 }
 
-int CRegistryKey::OpenOrCreate(const char* path, bool create) {
+bool CRegistryKey::OpenOrCreate(const char* path, bool create) {
   if (m_hKey) {
-    return SameTextNoCase(path, m_strPath) ? 1 : 0;
+    return SameTextNoCase(path, m_strPath);
   }
   m_strPath = path;
   // Without memory for the copy the path is empty, which would name the
@@ -56,7 +56,7 @@ int CRegistryKey::Close() {
   return Answer(RegCloseKey(m_hKey.release()));
 }
 
-int CRegistryKey::QueryInto(const char* name, void* data, DWORD* size) {
+bool CRegistryKey::QueryInto(const char* name, void* data, DWORD* size) {
   if (!m_hKey) return Answer(ERROR_INVALID_HANDLE);
   return Answer(RegQueryValueExA(m_hKey.get(), name, nullptr, nullptr, static_cast<BYTE*>(data), size));
 }

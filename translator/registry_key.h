@@ -52,11 +52,11 @@ class CRegistryKey {
   LONG LastStatus() const { return m_lLastStatus; }
 
  private:
-  int OpenOrCreate(const char* path, bool create);
-  // Keeps status as the last one; 1 for ERROR_SUCCESS, else 0.
-  int Answer(LONG status);
+  bool OpenOrCreate(const char* path, bool create);
+  // Keeps status as the last one; true for ERROR_SUCCESS.
+  bool Answer(LONG status);
   // One read into a buffer of the handle's own (no size check first).
-  int QueryInto(const char* name, void* data, DWORD* size);
+  bool QueryInto(const char* name, void* data, DWORD* size);
 
   HKEY m_hRootKey;
   suite::RegKey m_hKey;

@@ -15,7 +15,7 @@ void CSubkeyVisit::Collect(CRegistryKey* key, const char* prefix, DWORD count) {
   }
   if (subkeys == 0) return;
   const size_t capacity = subkeys < m_nWindow ? subkeys : m_nWindow;
-  m_pIndices.reset(static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, capacity * sizeof(uint32_t))));
+  m_pIndices = suite::AllocateHeapArray<uint32_t>(capacity);
   if (!m_pIndices) {
     VisitEveryIndexFrom(0);
     return;

@@ -45,17 +45,17 @@ const char* LanguageNameOf(std::uint16_t languageId) {
   }
 }
 
-int LanguageInTable(std::uint16_t languageId) { return *LanguageNameOf(languageId) ? 1 : 0; }
+bool LanguageInTable(std::uint16_t languageId) { return *LanguageNameOf(languageId) != '\0'; }
 
-int IsOsr2Release(std::uint32_t platformId, std::uint32_t majorVersion, std::uint32_t minorVersion,
-                  const char* serviceText) {
-  if (platformId != 1 || majorVersion != 4) return 0;
-  if (minorVersion == 10) return 1;
-  if (minorVersion != 0 || !serviceText) return 0;
+bool IsOsr2Release(std::uint32_t platformId, std::uint32_t majorVersion, std::uint32_t minorVersion,
+                   const char* serviceText) {
+  if (platformId != 1 || majorVersion != 4) return false;
+  if (minorVersion == 10) return true;
+  if (minorVersion != 0 || !serviceText) return false;
   for (const char* mark : kOsr2Marks) {
-    if (std::strcmp(serviceText, mark) == 0) return 1;
+    if (std::strcmp(serviceText, mark) == 0) return true;
   }
-  return 0;
+  return false;
 }
 
 const char* NumberedDisplayName(int number) {

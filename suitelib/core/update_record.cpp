@@ -43,13 +43,13 @@ UpdateFieldText::UpdateFieldText(const char (&field)[UPDATE_TEXT_SIZE]) {
   text[UPDATE_TEXT_SIZE] = '\0';
 }
 
-std::int32_t UpdateInfoValidity(const UpdateInfo& info) {
+bool UpdateInfoValidity(const UpdateInfo& info) {
   const std::int32_t numbers[] = {info.timeYear, info.timeMon,    info.timeDay,   info.timeHour,
                                   info.timeMin,  info.timeSec, info.versionMax, info.versionMin};
   for (std::int32_t number : numbers) {
-    if (number == UPDATE_NUMBER_MISSING) return 0;
+    if (number == UPDATE_NUMBER_MISSING) return false;
   }
-  return 1;
+  return true;
 }
 
 void StoreUpdateText(char (&field)[UPDATE_TEXT_SIZE], const char* text, LeadByteRule isLead) {

@@ -39,13 +39,13 @@ bool CodedPath(char (&out)[SHORT_PATH_SIZE], PathCode code, const char* name) {
   return text && SystemDirectory(system) && JoinTexts(out, sizeof out, system, text, name);
 }
 
-// Deletes an existing file, clearing its read-only attribute first; 0 when
-// the path does not exist.
-int DeleteExisting(const char* path) {
+// Deletes an existing file, clearing its read-only attribute first; false
+// when the path does not exist.
+bool DeleteExisting(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
-  return DeleteFileA(path) ? 1 : 0;
+  return DeleteFileA(path) != FALSE;
 }
 
 // Starts the program at path with no arguments. The path is quoted so that
@@ -57,11 +57,11 @@ int StartProgram(const char* path) {
 }
 
 // Copies source onto target, overwriting it even when it is read-only.
-int CopyOver(const char* source, const char* target) {
+bool CopyOver(const char* source, const char* target) {
   const DWORD attributes = GetFileAttributesA(target);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
     SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
-  return CopyFileA(source, target, FALSE) ? 1 : 0;
+  return CopyFileA(source, target, FALSE) != FALSE;
 }
 
 // Copy codes: 10 to 15.
@@ -132,17 +132,17 @@ int StartFromCurrentOrTember(const char* name) {
 
 int DeleteFromCurrentOrTember(const char* name) {
   char path[LONG_PATH_SIZE];
-  return CurrentOrTemberPath(path, name) ? DeleteExisting(path) : 0;
+  return CurrentOrTemberPath(path, name) && DeleteExisting(path) ? 1 : 0;
 }
 
 int DeleteFromTember(const char* name) {
   char path[LONG_PATH_SIZE];
-  return SystemSubPath(path, kTemberFolder, name) ? DeleteExisting(path) : 0;
+  return SystemSubPath(path, kTemberFolder, name) && DeleteExisting(path) ? 1 : 0;
 }
 
 int DeleteFromTemberLibrary(const char* name) {
   char path[LONG_PATH_SIZE];
-  return SystemSubPath(path, kTemberLibraryFolder, name) ? DeleteExisting(path) : 0;
+  return SystemSubPath(path, kTemberLibraryFolder, name) && DeleteExisting(path) ? 1 : 0;
 }
 
 int CopyCurrentToFolder(PathCode code, const char* source, const char* target) {
@@ -152,7 +152,7 @@ int CopyCurrentToFolder(PathCode code, const char* source, const char* target) {
   char folder[LONG_PATH_SIZE];
   if (!CurrentDirectory(folder) || !JoinTexts(from, sizeof from, folder, "\\", source)) return 0;
   if (!CodedPath(to, code, target)) return 0;
-  return CopyOver(from, to);
+  return CopyOver(from, to) ? 1 : 0;
 }
 
 int CopyLibraryToFolder(PathCode code, const char* source, const char* target) {
@@ -160,14 +160,14 @@ int CopyLibraryToFolder(PathCode code, const char* source, const char* target) {
   char from[SHORT_PATH_SIZE];
   char to[SHORT_PATH_SIZE];
   if (!SystemSubPath(from, kTemberLibraryFolder, source) || !CodedPath(to, code, target)) return 0;
-  return CopyOver(from, to);
+  return CopyOver(from, to) ? 1 : 0;
 }
 
 int CopyWithinTember(const char* source, const char* target) {
   char from[SHORT_PATH_SIZE];
   char to[SHORT_PATH_SIZE];
   if (!SystemSubPath(from, kTemberFolder, source) || !SystemSubPath(to, kTemberFolder, target)) return 0;
-  return CopyOver(from, to);
+  return CopyOver(from, to) ? 1 : 0;
 }
 
 int CreateTemberFolders() {

@@ -30,39 +30,39 @@ LONG OpenOrCreateKey(HKEY root, const char* name, suite::RegKey& key) {
   return suite::KeepIfSucceeded(key, RegCreateKeyA(root, name, key.put()));
 }
 
-// Reads a value's text: 1 when its type passes (any type when anyType),
+// Reads a value's text: true when its type passes (any type when anyType),
 // it is not empty and shorter than size; then copied into text.
-int ReadText(HKEY root, const char* keyPath, const char* subkey, const char* valueName, char* text, int size,
+bool ReadText(HKEY root, const char* keyPath, const char* subkey, const char* valueName, char* text, int size,
              bool anyType) {
   char name[kKeyNameSize];
-  if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
+  if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return false;
   suite::RegKey key;
-  if (OpenKey(root, name, KEY_READ, key) != ERROR_SUCCESS) return 0;
+  if (OpenKey(root, name, KEY_READ, key) != ERROR_SUCCESS) return false;
   char data[kDataSize];
   data[0] = '\0';
   DWORD type = 0;
   DWORD got = sizeof data;
   if (RegQueryValueExA(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &got) != ERROR_SUCCESS)
-    return 0;
-  if (!anyType && type != REG_SZ) return 0;
+    return false;
+  if (!anyType && type != REG_SZ) return false;
   // The text ends at its first NUL, and never past the bytes returned.
   if (got > sizeof data) got = sizeof data;
   const void* nul = std::memchr(data, '\0', got);
   const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : got;
-  if (length == 0 || size <= 0 || length >= static_cast<std::size_t>(size)) return 0;
+  if (length == 0 || size <= 0 || length >= static_cast<std::size_t>(size)) return false;
   std::memcpy(text, data, length);
   text[length] = '\0';
-  return 1;
+  return true;
 }
 
-int WriteValue(HKEY root, const char* keyPath, const char* subkey, const char* valueName, DWORD type,
-               const void* data, DWORD size) {
+// Writes a value, opening or creating the key; true when it was stored.
+bool WriteValue(HKEY root, const char* keyPath, const char* subkey, const char* valueName, DWORD type,
+                const void* data, DWORD size) {
   char name[kKeyNameSize];
-  if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return 0;
+  if (!ComposeKeyName(name, sizeof name, keyPath, subkey)) return false;
   suite::RegKey key;
-  if (OpenOrCreateKey(root, name, key) != ERROR_SUCCESS) return 0;
-  return RegSetValueExA(key.get(), valueName, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS ? 1
-                                                                                                             : 0;
+  if (OpenOrCreateKey(root, name, key) != ERROR_SUCCESS) return false;
+  return RegSetValueExA(key.get(), valueName, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
 // The current local time; false when the runtime cannot give one.
@@ -78,12 +78,12 @@ bool LocalNow(std::tm& out) {
 
 int ReadRegistryText(HKEY root, const char* keyPath, const char* subkey, const char* valueName, char* text,
                      int size) {
-  return ReadText(root, keyPath, subkey, valueName, text, size, false);
+  return ReadText(root, keyPath, subkey, valueName, text, size, false) ? 1 : 0;
 }
 
 int ReadRegistryAnyText(HKEY root, const char* keyPath, const char* subkey, const char* valueName, char* text,
                         int size) {
-  return ReadText(root, keyPath, subkey, valueName, text, size, true);
+  return ReadText(root, keyPath, subkey, valueName, text, size, true) ? 1 : 0;
 }
 
 int ReadRegistryDword(HKEY root, const char* keyPath, const char* subkey, const char* valueName, DWORD* number) {
@@ -102,11 +102,11 @@ int ReadRegistryDword(HKEY root, const char* keyPath, const char* subkey, const 
 
 int WriteRegistryText(HKEY root, const char* keyPath, const char* subkey, const char* valueName, const char* text) {
   // Stored without its NUL: the data length is the text's length.
-  return WriteValue(root, keyPath, subkey, valueName, REG_SZ, text, static_cast<DWORD>(lstrlenA(text)));
+  return WriteValue(root, keyPath, subkey, valueName, REG_SZ, text, static_cast<DWORD>(lstrlenA(text))) ? 1 : 0;
 }
 
 int WriteRegistryDword(HKEY root, const char* keyPath, const char* subkey, const char* valueName, DWORD number) {
-  return WriteValue(root, keyPath, subkey, valueName, REG_DWORD, &number, sizeof number);
+  return WriteValue(root, keyPath, subkey, valueName, REG_DWORD, &number, sizeof number) ? 1 : 0;
 }
 
 int DeleteRegistryValue(HKEY root, const char* keyPath, const char* subkey, const char* valueName) {

@@ -116,7 +116,7 @@ int IsWin98OrOsr2() {
   if (Osr2Cache != -1) return Osr2Cache == 1 ? 1 : 0;
   OSVERSIONINFOA info;
   suite::QueryVersion(info);
-  Osr2Cache = IsOsr2Release(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.szCSDVersion);
+  Osr2Cache = IsOsr2Release(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.szCSDVersion) ? 1 : 0;
   return Osr2Cache;
 }
 
@@ -140,7 +140,7 @@ const char* OsReleaseName() { return g_releaseName; }
 int LookUpUserLanguage() {
   const LANGID language = GetUserDefaultLangID();
   CopyName(g_languageName, LanguageNameOf(language), "");
-  return LanguageInTable(language);
+  return LanguageInTable(language) ? 1 : 0;
 }
 
 const char* UserLanguageName() { return g_languageName; }

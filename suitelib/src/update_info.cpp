@@ -118,7 +118,7 @@ int LoadInstalledInfo(UpdateInfo* info) {
       WritePrivateProfileStringA(kSection, key, version, path);
     }
   }
-  info->valid = UpdateInfoValidity(*info);
+  info->valid = UpdateInfoValidity(*info) ? 1 : 0;
   return info->valid;
 }
 
@@ -133,7 +133,7 @@ int LoadUpdateList(UpdateInfo* info) {
     EntryKey(key, "UpDateFileVers", i);
     ReadField(key, entry.version, path);
   }
-  info->valid = UpdateInfoValidity(*info);
+  info->valid = UpdateInfoValidity(*info) ? 1 : 0;
   return info->valid;
 }
 
@@ -154,7 +154,7 @@ int SaveInstalledInfo(UpdateInfo* info) {
     EntryKey(key, "UpDateFilePath", i);
     WriteNumber(key, entry.pathCode, path);
   }
-  info->valid = UpdateInfoValidity(*info);
+  info->valid = UpdateInfoValidity(*info) ? 1 : 0;
   return info->valid;
 }
 

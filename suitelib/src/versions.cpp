@@ -44,23 +44,24 @@ int CopyStringValue(void* data, const char* subBlock, char* text, int size) {
   return CopyTextBounded(text, static_cast<std::size_t>(size), value, length) ? 1 : -1;
 }
 
-// Steps common to every query, on a composed full path.
-int QueryVersion(const char* path, const Lookup& lookup, char* text, int size) {
+// Steps common to every query, on a composed full path; true when text
+// holds the version.
+bool QueryVersion(const char* path, const Lookup& lookup, char* text, int size) {
   DWORD handle = 0;
   const DWORD infoSize = GetFileVersionInfoSizeA(path, &handle);
   if (infoSize == 0) {
     LoadFailureText(text, size);
-    return 0;
+    return false;
   }
   suite::GlobalMemory block(GlobalAlloc(GHND, infoSize));
-  if (!block) return 0;
+  if (!block) return false;
   suite::GlobalLockScope locked(block.get());
-  if (!locked) return 0;
+  if (!locked) return false;
   void* data = locked.get();
 
   if (!GetFileVersionInfoA(path, 0, infoSize, data)) {
     LoadFailureText(text, size);
-    return 0;
+    return false;
   }
   // The first value found decides; a text too long for the buffer fails
   // rather than being cut or overrunning it.
@@ -76,14 +77,14 @@ int QueryVersion(const char* path, const Lookup& lookup, char* text, int size) {
       found = FormatFixedVersion(text, static_cast<std::size_t>(size), ms, ls) ? 1 : -1;
     }
   }
-  if (found == 1) return 1;
+  if (found == 1) return true;
   LoadFailureText(text, size);
-  return 0;
+  return false;
 }
 
-// Composes directory + separator + name and queries it; 0 with the buffer
-// unchanged when the directory is missing or the path would not fit.
-int QueryIn(Directory directory, const char* separator, const char* name, const Lookup& lookup, char* text,
+// Composes directory + separator + name and queries it; false with the
+// buffer unchanged when the directory is missing or the path would not fit.
+bool QueryIn(Directory directory, const char* separator, const char* name, const Lookup& lookup, char* text,
             int size) {
   char folder[LONG_PATH_SIZE];
   DWORD status = ERROR_PATH_NOT_FOUND;
@@ -92,35 +93,35 @@ int QueryIn(Directory directory, const char* separator, const char* name, const 
     case Directory::Windows: status = suite::WindowsFolder(folder, MAX_PATH); break;
     case Directory::Current: status = suite::CurrentFolder(folder, MAX_PATH); break;
   }
-  if (status != ERROR_SUCCESS) return 0;
+  if (status != ERROR_SUCCESS) return false;
   char path[SHORT_PATH_SIZE];
-  if (!JoinTexts(path, sizeof path, folder, separator, name)) return 0;
+  if (!JoinTexts(path, sizeof path, folder, separator, name)) return false;
   return QueryVersion(path, lookup, text, size);
 }
 
 }  // namespace
 
 int GetSystemFileVersionOneBlock(const char* name, char* text, int size) {
-  return QueryIn(Directory::System, "", name, kFileVersionOneBlock, text, size);
+  return QueryIn(Directory::System, "", name, kFileVersionOneBlock, text, size) ? 1 : 0;
 }
 
 int GetSystemFileVersion(const char* name, char* text, int size) {
-  return QueryIn(Directory::System, "", name, kFileVersion, text, size);
+  return QueryIn(Directory::System, "", name, kFileVersion, text, size) ? 1 : 0;
 }
 
 int GetSystemProductVersion(const char* name, char* text, int size) {
-  return QueryIn(Directory::System, "", name, kProductVersion, text, size);
+  return QueryIn(Directory::System, "", name, kProductVersion, text, size) ? 1 : 0;
 }
 
 int GetWindowsFileVersion(const char* name, char* text, int size) {
-  return QueryIn(Directory::Windows, "", name, kFileVersion, text, size);
+  return QueryIn(Directory::Windows, "", name, kFileVersion, text, size) ? 1 : 0;
 }
 
 int GetCurrentDirFileVersion(const char* name, char* text, int size) {
-  return QueryIn(Directory::Current, "\\", name, kCurrentDirFileVersion, text, size);
+  return QueryIn(Directory::Current, "\\", name, kCurrentDirFileVersion, text, size) ? 1 : 0;
 }
 
 int GetCodedFileVersion(PathCode code, const char* name, char* text, int size) {
   if (code < SystemDir || code > TemberDir) return 0;
-  return QueryIn(Directory::System, PathCodeText(code), name, kFileVersion, text, size);
+  return QueryIn(Directory::System, PathCodeText(code), name, kFileVersion, text, size) ? 1 : 0;
 }

@@ -1,10 +1,13 @@
 // The owners and scopes on real objects: what put() closes, what a failed
-// call leaves in the slot (forgotten, never closed), and that the lock and
-// selection scopes undo themselves.
+// call leaves in the slot (forgotten, never closed), each kind's failure
+// value, the heap array's allocation, and that the lock and selection scopes
+// undo themselves.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "suite_test.h"
@@ -56,6 +59,44 @@ TEST(Owner, RegistryOpensFillTheSlotOrLeaveItEmpty) {
   EXPECT_TRUE(key.valid());
   key.reset();
   suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, path);
+}
+
+TEST(ToolhelpSnapshot, FailureValueIsInvalidHandleValue) {
+  // The snapshot's failure value is INVALID_HANDLE_VALUE, not null: an owner
+  // of a failed call holds nothing to close.
+  const suite::ToolhelpSnapshot failed(INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(failed.valid());
+  HANDLE taken = nullptr;
+  {
+    const suite::ToolhelpSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    ASSERT_TRUE(snapshot.valid());
+    taken = snapshot.get();
+    EXPECT_TRUE(HandleIsOpen(taken));
+  }
+  EXPECT_FALSE(HandleIsOpen(taken)) << "closed when dropped";
+}
+
+TEST(HeapArray, AllocatesCountElementsOrNothing) {
+  const HANDLE heap = GetProcessHeap();
+  const struct {
+    size_t count;
+    bool allocated;
+  } rows[] = {
+      {1, true},
+      {16384, true},  // the subkey visit's window
+      // count * 4 wraps to 0 or 4 bytes in 32 bits: no allocation at all.
+      {static_cast<size_t>(-1) / 4 + 1, false},
+      {static_cast<size_t>(-1) / 4 + 2, false},
+      // Fits size_t, but no heap has room for it.
+      {static_cast<size_t>(-1) / 4, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("count " + std::to_string(row.count));
+    suite::HeapArray<uint32_t> array = suite::AllocateHeapArray<uint32_t>(row.count);
+    ASSERT_EQ(row.allocated, array.valid());
+    if (!row.allocated) continue;
+    EXPECT_EQ(row.count * sizeof(uint32_t), HeapSize(heap, 0, array.get()));
+  }
 }
 
 TEST(GlobalLockScope, UnlocksWhenItEnds) {

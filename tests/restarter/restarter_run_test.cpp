@@ -144,9 +144,12 @@ TEST(RestarterRun, GuardAndRestartFollowTheMutex) {
     PlatformFamilyCache = -1;
 
     EXPECT_EQ(0, RunRestarter(GetModuleHandleA(nullptr)));
-    // The program leaves an opened handle to its process's end; here the
-    // test closes it.
-    suite::KernelHandle(g_record.opened).reset();
+    // The run closes the handle its open gave it (and once the holder has
+    // gone, no mutex may be left: checked at the end of each case).
+    DWORD handleFlags = 0;
+    if (g_record.opened) {
+      EXPECT_FALSE(GetHandleInformation(g_record.opened, &handleFlags)) << "opened mutex closed";
+    }
     EXPECT_EQ(1, g_record.opens);
     EXPECT_EQ(c.creates, g_record.creates);
     EXPECT_EQ(c.versionQueries, g_record.versionQueries) << "platform probe";

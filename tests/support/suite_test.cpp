@@ -18,6 +18,8 @@ std::string WindowsPath(const std::string& unixPath) {
 
 std::string HelperProgram(const char* fileName) { return WindowsPath(SUITE_HELPER_DIR) + "\\" + fileName; }
 
+std::string ToolProgram(const char* fileName) { return WindowsPath(SUITE_TOOL_DIR) + "\\" + fileName; }
+
 std::string SystemDir() {
   char path[MAX_PATH];
   GetSystemDirectoryA(path, sizeof path);

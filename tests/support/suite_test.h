@@ -16,6 +16,8 @@ std::string WindowsPath(const std::string& unixPath);
 
 // A helper program of the test suite, by file name (e.g. "fakeproc.exe").
 std::string HelperProgram(const char* fileName);
+// A program of the tools folder, by file name (e.g. "regdump.exe").
+std::string ToolProgram(const char* fileName);
 
 // A fresh, empty scratch folder for one test, named by tag (Windows path,
 // no trailing backslash). Made anew on every call.

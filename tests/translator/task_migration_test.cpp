@@ -202,7 +202,7 @@ TEST_F(TaskMigration, DailyTasksTakeTheRunsUtcDate) {
   // The test runs in a zone 24 hours ahead of UTC (see CMakeLists.txt):
   // check that Wine's programs really see another local date.
   std::string dates;
-  ASSERT_EQ(0u, suite_test::RunProgram(suite_test::HelperProgram("regdump.exe"), "--dates", 30000, &dates));
+  ASSERT_EQ(0u, suite_test::RunProgram(suite_test::ToolProgram("regdump.exe"), "--dates", 30000, &dates));
   // "local Y-M-D utc Y-M-D": the zone must really move the local date.
   unsigned ly = 0, lm = 0, ld = 0, uy = 0, um = 0, ud = 0;
   ASSERT_EQ(6, sscanf(dates.c_str(), "local %u-%u-%u utc %u-%u-%u", &ly, &lm, &ld, &uy, &um, &ud)) << dates;

@@ -196,7 +196,7 @@ TEST(WineFacts, ToolhelpListsBareFileNames) {
   suite_test::Child child;
   ASSERT_TRUE(child.Start(suite_test::HelperProgram("fakeproc.exe"), "--life 30000"));
   std::string listed;
-  suite::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  suite::ToolhelpSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   ASSERT_NE(INVALID_HANDLE_VALUE, snapshot.get());
   PROCESSENTRY32 entry;
   entry.dwSize = sizeof entry;

@@ -59,9 +59,15 @@ struct KernelHandleTraits {
   static Handle Invalid() noexcept { return nullptr; }
   static void Close(Handle h) noexcept { CloseHandle(h); }
 };
-// Kernel objects whose failure value is INVALID_HANDLE_VALUE: files and
-// Toolhelp snapshots.
+// Files, whose failure value is INVALID_HANDLE_VALUE.
 struct FileHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) noexcept { CloseHandle(h); }
+};
+// Toolhelp snapshots (CreateToolhelp32Snapshot), whose failure value is
+// INVALID_HANDLE_VALUE too.
+struct ToolhelpSnapshotTraits {
   using Handle = HANDLE;
   static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
   static void Close(Handle h) noexcept { CloseHandle(h); }
@@ -110,6 +116,7 @@ struct GlobalMemoryTraits {
 
 using KernelHandle = Owner<KernelHandleTraits>;
 using FileHandle = Owner<FileHandleTraits>;
+using ToolhelpSnapshot = Owner<ToolhelpSnapshotTraits>;
 using FindHandle = Owner<FindHandleTraits>;
 using LibraryModule = Owner<ModuleTraits>;
 using RegKey = Owner<RegKeyTraits>;
@@ -118,6 +125,14 @@ using GdiObject = Owner<GdiObjectTraits>;
 using GlobalMemory = Owner<GlobalMemoryTraits>;
 template <class T>
 using HeapArray = Owner<HeapArrayTraits<T>>;
+
+// An array of count T from the process heap, uninitialised; empty when the
+// heap has no room or count * sizeof(T) does not fit a size_t.
+template <class T>
+HeapArray<T> AllocateHeapArray(size_t count) noexcept {
+  if (count > static_cast<size_t>(-1) / sizeof(T)) return HeapArray<T>();
+  return HeapArray<T>(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(T))));
+}
 
 // After a call that filled owner.put(): keeps the handle when status is
 // ERROR_SUCCESS, else forgets what the slot holds without closing it (on

@@ -22,13 +22,13 @@ ReleaseInfo ReleaseOf(std::uint32_t platformId, std::uint32_t majorVersion, int 
 // The language name of a language id ("" outside the table): primary
 // language in the low 10 bits, sub-language in the upper 6.
 const char* LanguageNameOf(std::uint16_t languageId);
-// 1 when the language id's primary language is in the table.
-int LanguageInTable(std::uint16_t languageId);
+// Whether the language id's primary language is in the table.
+bool LanguageInTable(std::uint16_t languageId);
 
 // Windows 98 (platform 1, version 4.10), or Windows 95 (4.0) whose service
 // text is exactly " B", " b", " C" or " c". A null text counts as empty.
-int IsOsr2Release(std::uint32_t platformId, std::uint32_t majorVersion, std::uint32_t minorVersion,
-                  const char* serviceText);
+bool IsOsr2Release(std::uint32_t platformId, std::uint32_t majorVersion, std::uint32_t minorVersion,
+                   const char* serviceText);
 
 // The display name GetNumberedDisplayCaps uses: "Display2" to "Display4"
 // for 2 to 4, "Display1" for every other number.

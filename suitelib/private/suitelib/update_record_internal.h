@@ -6,8 +6,9 @@
 #include "suitelib/ansi_text.h"
 #include "suitelib/update_record.h"
 
-// 1 when none of the record's eight numbers is 255, else 0.
-std::int32_t UpdateInfoValidity(const UpdateInfo& info);
+// Whether none of the record's eight numbers is 255 (what the record's
+// valid field holds, as 1 or 0).
+bool UpdateInfoValidity(const UpdateInfo& info);
 
 // Stores text in a field: cut to its whole characters within 29 bytes (of
 // the ANSI code page unless isLead names another), the rest of the field NULs.

@@ -1,5 +1,6 @@
-// Stand-in processes for the restart tests: copies of the waiting helper
-// under the program file names the tests need (the shell, a mutex holder).
+// Stand-in processes for the restart tests and the restart demo: copies of
+// the waiting helper under the program file names they need (the shell, a
+// mutex holder).
 #pragma once
 
 #include <string>
