@@ -14,8 +14,10 @@ namespace {
 using layout::Bytes;
 using layout::Dword;
 using layout::Raw;
+using layout::ReadWritten;
 using layout::Text;
 using layout::Value;
+using layout::Written;
 
 using layout::TaskKey;
 using layout::ChannelKey;
@@ -33,23 +35,7 @@ void WriteExample() {
   ASSERT_TRUE(layout::WriteKey(ChannelKey(2), {Dword("Frequence", 8800), Dword("Favor", 4)}));
 }
 
-// Everything the translator writes.
-struct Written {
-  layout::Values tasks, warden, channel, data;
-  bool operator==(const Written& o) const {
-    return tasks == o.tasks && warden == o.warden && channel == o.channel && data == o.data;
-  }
-};
-Written ReadWritten() {
-  return Written{layout::ReadValues(layout::kTasks), layout::ReadValues(layout::kWarden),
-                 layout::ReadValues(layout::kChannel), layout::ReadValues(layout::kData)};
-}
-
-class Translator : public ::testing::Test {
- protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-};
+class Translator : public layout::FreshLayout<> {};
 
 TEST_F(Translator, SecondRunKeepsTheChannelsAndRewritesTheTasks) {
   WriteExample();

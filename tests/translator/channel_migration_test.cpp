@@ -28,11 +28,8 @@ std::string Table(const std::vector<DWORD>& entries, size_t size) {
   return table.str();
 }
 
-class ChannelMigration : public ::testing::Test {
+class ChannelMigration : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-
   // The records under "Data" (by frequency), the tables and the count.
   void ExpectLayout(const std::vector<std::pair<DWORD, std::string>>& records, const std::vector<DWORD>& presets,
                     const std::vector<DWORD>& channels) {

@@ -18,22 +18,22 @@
 namespace {
 
 using layout::Dword;
+using layout::ReadWritten;
 using layout::Text;
+using layout::Written;
 
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-class CodePageSubkeys : public suite_test::CodePageTest {
+class CodePageSubkeys : public layout::FreshLayout<suite_test::CodePageTest> {
  protected:
   void SetUp() override {
-    CodePageTest::SetUp();
+    FreshLayout::SetUp();
     if (HasFatalFailure()) return;
     // The code page's two-byte character (one whose second byte is a
     // backslash where there is one) as one UTF-16 unit.
     const std::string c = suite_test::DoubleByteName(*page_, "");
     ASSERT_EQ(1, MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, c.data(), 2, &wide_, 1));
-    layout::DeleteTree(layout::kVideo);
   }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
 
   // Names no count loop forms, of 128 to 255 two-byte characters, some of
   // them starting with the loop's prefix.
@@ -119,14 +119,6 @@ void WriteOldLayout(DWORD taskNum, DWORD totalChannel) {
   ASSERT_TRUE(layout::WriteKey(layout::ChannelKey(0), {Dword("Frequence", 8800), Text("Name", "One")}));
   ASSERT_TRUE(layout::WriteKey(layout::ChannelKey(3), {Dword("Frequence", 9300), Dword("Preset", 2)}));
   ASSERT_TRUE(layout::WriteKey(layout::ChannelKey(5), {Dword("Frequence", 8800), Dword("Favor", 1)}));
-}
-
-struct Written {
-  layout::Values tasks, warden, channel, data;
-};
-Written ReadWritten() {
-  return Written{layout::ReadValues(layout::kTasks), layout::ReadValues(layout::kWarden),
-                 layout::ReadValues(layout::kChannel), layout::ReadValues(layout::kData)};
 }
 
 TEST_F(CodePageSubkeys, RegmigrateWithAHugeCountVisitsOnlyTheSubkeysThatExist) {

@@ -25,11 +25,8 @@ LPVOID WINAPI FailingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
   return reinterpret_cast<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>(g_realHeapAlloc)(heap, flags, bytes);
 }
 
-class FailedFormat : public ::testing::Test {
+class FailedFormat : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-
   // Runs one migration with the occurrence-th request of size bytes failing.
   template <typename Migration>
   void RunFailing(SIZE_T bytes, int occurrence, Migration migration) {

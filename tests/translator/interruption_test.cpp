@@ -59,10 +59,8 @@ struct Call {
   std::string function, argument;
 };
 
-class InterruptedMigration : public ::testing::Test {
+class InterruptedMigration : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
   void Reset() {
     layout::DeleteTree(layout::kVideo);
     WriteOldLayout();

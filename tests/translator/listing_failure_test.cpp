@@ -14,7 +14,9 @@
 namespace {
 
 using layout::Dword;
+using layout::ReadWritten;
 using layout::Text;
+using layout::Written;
 
 using layout::TaskKey;
 using layout::ChannelKey;
@@ -34,14 +36,6 @@ void WriteOldLayout() {
   ASSERT_TRUE(layout::WriteKey(ChannelKey(7), {Dword("Frequence", 9999)}));  // beyond the count
 }
 
-struct Written {
-  layout::Values tasks, warden, channel, data;
-};
-Written ReadWritten() {
-  return Written{layout::ReadValues(layout::kTasks), layout::ReadValues(layout::kWarden),
-                 layout::ReadValues(layout::kChannel), layout::ReadValues(layout::kData)};
-}
-
 // The keys the migrations open, counted through the import table.
 int g_opens = 0;
 decltype(&RegOpenKeyExA) g_realOpen = nullptr;
@@ -50,11 +44,8 @@ LONG WINAPI CountingOpenKeyExA(HKEY key, LPCSTR path, DWORD options, REGSAM acce
   return g_realOpen(key, path, options, access, result);
 }
 
-class SubkeyListingFailure : public ::testing::Test {
+class SubkeyListingFailure : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-
   // Prepares the old layout and runs both migrations while the subkey count
   // and listing fail from the given calls on (0: never), and the listing's
   // call listingFailsAt alone answers onceStatus; opens: the keys opened.

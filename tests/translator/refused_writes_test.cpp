@@ -116,10 +116,8 @@ std::vector<DWORD> WrittenTaskChannels() {
   return channels;
 }
 
-class RefusedWrites : public ::testing::Test {
+class RefusedWrites : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
   // Each runs its migration under the refusal model; gives the refused writes.
   std::vector<Write> MigrateTasks(const Rules& rules) { return Migrate(rules, &CTranslatorApp::MigrateRecordingTasks); }
   std::vector<Write> MigrateChannels(const Rules& rules) { return Migrate(rules, &CTranslatorApp::MigrateFmChannels); }

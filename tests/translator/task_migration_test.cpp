@@ -33,11 +33,8 @@ std::vector<Value> Join(std::vector<Value> a, const std::vector<Value>& b) {
   return a;
 }
 
-class TaskMigration : public ::testing::Test {
+class TaskMigration : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-
   // The records as regmigrate wrote them, with the expected count.
   void ExpectRecords(const std::vector<std::string>& want) {
     const layout::Values values = layout::ReadValues(layout::kTasks);
