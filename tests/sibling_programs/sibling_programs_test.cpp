@@ -60,7 +60,7 @@ class Siblings : public ::testing::Test {
     CreateDirectoryA(suite_.c_str(), nullptr);
     CreateDirectoryA((suite_ + "\\Tember").c_str(), nullptr);
     EndEverything();
-    const std::string helper = suite_test::HelperProgram("sibling_window.exe");
+    const std::string helper = suite_test::HelperProgram("window_helper.exe");
     for (int i = 0; i < 7; ++i) {
       ASSERT_TRUE(suite_test::CopyFileTo(helper, ProgramPath(i))) << ProgramPath(i);
       DeleteFileA(LogOf(ProgramPath(i)).c_str());
