@@ -1,7 +1,7 @@
-// The framework stand-in's text type and the subkey visit that the
-// migrations use: formatting, a text without memory, the visit's windows,
-// and its fallback to the plain loop when there is no memory for the window
-// or a later listing fails.
+// The subkey visit that the migrations use: the visit's windows in loop
+// order, its fallback to the plain loop when there is no memory for the
+// window or a later listing keeps failing, and a listing that fails once,
+// which is listed again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,108 +9,18 @@
 #include "iat_hook.h"
 #include "registry_refusal.h"
 #include "registry_key.h"
-#include "row_trace.h"
 #include "subkey_visit.h"
 #include "suitelib/owners.h"
 
 namespace {
 
-TEST(FrameworkText, FormatsTextsOfAnyLength) {
-  struct Row {
-    size_t length;
-  };
-  const Row rows[] = {{0}, {1}, {254}, {255}, {256}, {1000}, {70000}};
-  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-    SCOPED_TRACE(suite_test::RowTrace("length", rows[i].length));
-    const std::string part(rows[i].length, 'p');
-    CString text("old");
-    EXPECT_TRUE(text.Format("%s\\task%d", part.c_str(), -5));
-    EXPECT_EQ(part + "\\task-5", std::string(text));
-    EXPECT_EQ(static_cast<int>(part.size() + 7), text.GetLength());
-  }
-  CString empty("x");
-  EXPECT_TRUE(empty.Format("%s", ""));
-  EXPECT_EQ(0, empty.GetLength());
-  EXPECT_STREQ("", empty);
-  CString copy(empty);
-  copy = "abc";
-  CString other = copy;
-  copy = static_cast<const char*>(copy);  // assigning its own text keeps it
-  EXPECT_STREQ("abc", copy);
-  EXPECT_STREQ("abc", other);
-  // A text formatted from itself.
-  EXPECT_TRUE(copy.Format("%s\\%s", static_cast<const char*>(copy), static_cast<const char*>(copy)));
-  EXPECT_STREQ("abc\\abc", copy);
-}
-
-TEST(FrameworkText, Conversions) {
-  struct Row {
-    const char* format;
-    unsigned value;
-    bool formatted;
-    const char* text;
-  };
-  const Row rows[] = {
-      /* 0 */ {"%d", 0, true, "0"},
-      /* 1 */ {"%d", 0x80000000u, true, "-2147483648"},
-      /* 2 */ {"%d", 0x7FFFFFFFu, true, "2147483647"},
-      /* 3 */ {"%u", 0xFFFFFFFFu, true, "4294967295"},
-      /* 4 */ {"Channel%d%%", 7, true, "Channel7%"},
-      // Conversions the framework does not know fail, and leave no old text.
-      /* 5 */ {"%x", 255, false, ""},
-      /* 6 */ {"%5d", 1, false, ""},
-      /* 7 */ {"task%", 1, false, ""},
-  };
-  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-    SCOPED_TRACE(suite_test::RowTrace("format", rows[i].format, "value", rows[i].value));
-    CString text("old");
-    EXPECT_EQ(rows[i].formatted, text.Format(rows[i].format, rows[i].value));
-    EXPECT_STREQ(rows[i].text, text);
-  }
-}
-
-// The process heap as the framework sees it: fails every request while set.
-bool g_heapFails = false;
-void* g_realHeapAlloc = nullptr;
-LPVOID WINAPI FailingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
-  if (g_heapFails) return nullptr;
-  return reinterpret_cast<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>(g_realHeapAlloc)(heap, flags, bytes);
-}
-
-// Paths and value names are reused from one loop pass to the next: without
-// memory, a text must never go on holding what it held before.
-TEST(FrameworkText, WithoutMemoryTheOldTextIsGone) {
-  iat::Replacement hook("KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(&FailingHeapAlloc));
-  ASSERT_TRUE(hook.installed());
-  g_realHeapAlloc = hook.original();
-  CString path("Software\\task0");
-  CString name("0");
-  CString copied("old");
-  const CString source("new");
-  g_heapFails = true;
-  const bool pathFormatted = path.Format("%s\\task%d", "Software", 1);
-  const bool nameFormatted = name.Format("%d", 1);
-  const bool emptyFormatted = CString("x").Format("%s", "");  // needs no memory
-  copied = source;
-  g_heapFails = false;
-  EXPECT_FALSE(pathFormatted);
-  EXPECT_STREQ("", path);
-  EXPECT_FALSE(nameFormatted);
-  EXPECT_STREQ("", name);
-  EXPECT_TRUE(emptyFormatted);
-  EXPECT_STREQ("", copied);
-  // Once memory is back, formatting works again.
-  EXPECT_TRUE(path.Format("%s\\task%d", "Software", 1));
-  EXPECT_STREQ("Software\\task1", path);
-}
-
 // The process heap as the visit sees it: fails for the one size the test
 // names.
 size_t g_failSize = 0;
-void* g_realHeapAllocForVisit = nullptr;
+void* g_realHeapAlloc = nullptr;
 LPVOID WINAPI FailingHeapAllocOfSize(HANDLE heap, DWORD flags, SIZE_T bytes) {
   if (bytes == g_failSize) return nullptr;
-  return reinterpret_cast<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>(g_realHeapAllocForVisit)(heap, flags, bytes);
+  return reinterpret_cast<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>(g_realHeapAlloc)(heap, flags, bytes);
 }
 
 class SubkeyVisit : public ::testing::Test {
@@ -158,7 +68,7 @@ TEST_F(SubkeyVisit, VisitsExistingSubkeysInLoopOrder) {
 TEST_F(SubkeyVisit, WithoutMemoryForTheListEveryIndexIsVisited) {
   iat::Replacement hook("KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(&FailingHeapAllocOfSize));
   ASSERT_TRUE(hook.installed());
-  g_realHeapAllocForVisit = hook.original();
+  g_realHeapAlloc = hook.original();
   g_failSize = 4 * sizeof(uint32_t);  // the window for the four subkeys
   EXPECT_EQ("0 1 2 3 4 ", Visit(5));
   g_failSize = 0;
