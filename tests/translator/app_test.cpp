@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "old_layout.h"
 #include "row_trace.h"
 
@@ -23,7 +24,8 @@ using layout::TaskKey;
 using layout::ChannelKey;
 
 // A small old layout with tasks (none daily) and channels.
-void WriteExample() {
+void WriteExample(suite_test::Caller caller) {
+  const auto trace = caller.Trace();
   ASSERT_TRUE(layout::WriteKey(std::string(layout::kCodec) + "\\2", {Text("Name", "PCM")}));
   ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", 2)}));
   ASSERT_TRUE(layout::WriteKey(TaskKey(0), {Dword("ChNum", 3), Dword("Mode", 0x100), Dword("Compress", 0x20000),
@@ -38,7 +40,7 @@ void WriteExample() {
 class Translator : public layout::FreshLayout<> {};
 
 TEST_F(Translator, SecondRunKeepsTheChannelsAndRewritesTheTasks) {
-  WriteExample();
+  WriteExample(SUITE_HERE);
   ASSERT_EQ(0u, layout::RunTranslator());
   const Written first = ReadWritten();
   ASSERT_EQ(2u, first.data.size());
@@ -64,7 +66,7 @@ TEST_F(Translator, SecondRunKeepsTheChannelsAndRewritesTheTasks) {
 }
 
 TEST_F(Translator, CommandLineChangesNothing) {
-  WriteExample();
+  WriteExample(SUITE_HERE);
   ASSERT_EQ(0u, layout::RunTranslator());
   const Written plain = ReadWritten();
   const std::string arguments[] = {"/?", "--reset --tasks 0", "\"Software\\Haldrun\" -x", std::string(2000, 'a'),
@@ -72,7 +74,7 @@ TEST_F(Translator, CommandLineChangesNothing) {
   for (size_t i = 0; i < sizeof arguments / sizeof arguments[0]; ++i) {
     SCOPED_TRACE(suite_test::RowTrace("arguments", arguments[i]));
     layout::DeleteTree(layout::kVideo);
-    WriteExample();
+    WriteExample(SUITE_HERE);
     ASSERT_EQ(0u, layout::RunTranslator(arguments[i]));
     EXPECT_TRUE(plain == ReadWritten());
   }

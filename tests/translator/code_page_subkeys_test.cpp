@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "code_pages.h"
 #include "old_layout.h"
 #include "registry_key.h"
@@ -54,7 +55,8 @@ class CodePageSubkeys : public layout::FreshLayout<suite_test::CodePageTest> {
   // Adds the long names to parent and checks that the longest one does not
   // fit the 256 bytes of a name of 255 single-byte characters: the listing
   // must give it more room, or pass it over.
-  void AddLongNames(const std::string& parent, const char* prefix) {
+  void AddLongNames(suite_test::Caller caller, const std::string& parent, const char* prefix) {
+    const auto trace = caller.Trace();
     for (const std::wstring& name : LongNames(prefix)) ASSERT_TRUE(CreateWide(parent, name)) << name.size();
     suite::RegKey key;
     ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), 0,
@@ -81,7 +83,7 @@ class CodePageSubkeys : public layout::FreshLayout<suite_test::CodePageTest> {
 
 TEST_F(CodePageSubkeys, TheVisitListsPastNamesOfUpTo255Characters) {
   for (const char* name : {"task0", "task2"}) ASSERT_TRUE(layout::WriteKey(std::string(layout::kTasks) + "\\" + name));
-  AddLongNames(layout::kTasks, "task");
+  AddLongNames(SUITE_HERE, layout::kTasks, "task");
   ASSERT_FALSE(HasFatalFailure());
   const struct {
     DWORD count;
@@ -109,7 +111,8 @@ TEST_F(CodePageSubkeys, TheVisitListsPastNamesOfUpTo255Characters) {
 
 // The old layout with tasks 0 and 2 and channels 0, 3 and 5 (two distinct
 // frequencies), under the given counts.
-void WriteOldLayout(DWORD taskNum, DWORD totalChannel) {
+void WriteOldLayout(suite_test::Caller caller, DWORD taskNum, DWORD totalChannel) {
+  const auto trace = caller.Trace();
   ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", taskNum)}));
   ASSERT_TRUE(layout::WriteKey(layout::TaskKey(0), {Dword("ChNum", 3), Dword("Mode", 0x100), Dword("Daily", 0),
                                                     Dword("Year", 2026), Text("Comments", "first")}));
@@ -123,7 +126,7 @@ void WriteOldLayout(DWORD taskNum, DWORD totalChannel) {
 
 TEST_F(CodePageSubkeys, RegmigrateWithAHugeCountVisitsOnlyTheSubkeysThatExist) {
   // The plain loop's result, from counts it can run through.
-  WriteOldLayout(3, 6);
+  WriteOldLayout(SUITE_HERE, 3, 6);
   ASSERT_EQ(0u, layout::RunTranslator());
   const Written plain = ReadWritten();
   ASSERT_EQ(Dword("", 2).data, plain.warden.at("NumOfTask").second);
@@ -133,9 +136,9 @@ TEST_F(CodePageSubkeys, RegmigrateWithAHugeCountVisitsOnlyTheSubkeysThatExist) {
   // The same subkeys with long names among them, under counts whose plain
   // loop would take days.
   layout::DeleteTree(layout::kVideo);
-  WriteOldLayout(0xFFFFFFFF, 0xFFFFFFFF);
-  AddLongNames(layout::kTasks, "task");
-  AddLongNames(layout::kChannel, "Channel");
+  WriteOldLayout(SUITE_HERE, 0xFFFFFFFF, 0xFFFFFFFF);
+  AddLongNames(SUITE_HERE, layout::kTasks, "task");
+  AddLongNames(SUITE_HERE, layout::kChannel, "Channel");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(0u, layout::RunTranslator()) << "regmigrate did not end within 120 s";
   const Written got = ReadWritten();

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "caller.h"
 #include "iat_hook.h"
 #include "registry_refusal.h"
 #include "registry_key.h"
@@ -31,9 +32,10 @@ class SubkeyVisit : public ::testing::Test {
     root_ = std::string("Software\\SuiteTests\\SubkeyVisit\\") +
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     TearDown();
-    for (const char* name : {"task2", "task0", "other", "task-1"}) AddSubkey(name);
+    for (const char* name : {"task2", "task0", "other", "task-1"}) AddSubkey(SUITE_HERE, name);
   }
-  void AddSubkey(const char* name) {
+  void AddSubkey(suite_test::Caller caller, const char* name) {
+    const auto trace = caller.Trace();
     suite::RegKey key;
     ASSERT_EQ(ERROR_SUCCESS,
               suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str(), 0,
@@ -45,7 +47,8 @@ class SubkeyVisit : public ::testing::Test {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\SuiteTests\\SubkeyVisit");  // once the last test's key is gone
   }
-  std::string Visit(DWORD count, size_t window = CSubkeyVisit::kWindow) {
+  std::string Visit(suite_test::Caller caller, DWORD count, size_t window = CSubkeyVisit::kWindow) {
+    const auto trace = caller.Trace();
     CRegistryKey key;
     EXPECT_EQ(1, key.Open(root_.c_str()));
     CSubkeyVisit visit(window);
@@ -58,11 +61,11 @@ class SubkeyVisit : public ::testing::Test {
 };
 
 TEST_F(SubkeyVisit, VisitsExistingSubkeysInLoopOrder) {
-  EXPECT_EQ("0 2 ", Visit(5));
+  EXPECT_EQ("0 2 ", Visit(SUITE_HERE, 5));
   // task-1 is index 4,294,967,295, which no count reaches.
-  EXPECT_EQ("0 2 ", Visit(0xFFFFFFFF));
-  EXPECT_EQ("0 ", Visit(2));
-  EXPECT_EQ("", Visit(0));
+  EXPECT_EQ("0 2 ", Visit(SUITE_HERE, 0xFFFFFFFF));
+  EXPECT_EQ("0 ", Visit(SUITE_HERE, 2));
+  EXPECT_EQ("", Visit(SUITE_HERE, 0));
 }
 
 TEST_F(SubkeyVisit, WithoutMemoryForTheListEveryIndexIsVisited) {
@@ -70,16 +73,16 @@ TEST_F(SubkeyVisit, WithoutMemoryForTheListEveryIndexIsVisited) {
   ASSERT_TRUE(hook.installed());
   g_realHeapAlloc = hook.original();
   g_failSize = 4 * sizeof(uint32_t);  // the window for the four subkeys
-  EXPECT_EQ("0 1 2 3 4 ", Visit(5));
+  EXPECT_EQ("0 1 2 3 4 ", Visit(SUITE_HERE, 5));
   g_failSize = 0;
 }
 
 TEST_F(SubkeyVisit, SmallWindowsListTheKeyAgainInLoopOrder) {
   for (size_t window : {1, 2, 3}) {
     SCOPED_TRACE("window " + std::to_string(window));
-    EXPECT_EQ("0 2 ", Visit(5, window));
-    EXPECT_EQ("0 2 ", Visit(0xFFFFFFFF, window));
-    EXPECT_EQ("0 ", Visit(2, window));
+    EXPECT_EQ("0 2 ", Visit(SUITE_HERE, 5, window));
+    EXPECT_EQ("0 2 ", Visit(SUITE_HERE, 0xFFFFFFFF, window));
+    EXPECT_EQ("0 ", Visit(SUITE_HERE, 2, window));
   }
 }
 
@@ -87,7 +90,7 @@ TEST_F(SubkeyVisit, AListingThatKeepsFailingHandsOverToThePlainLoopAfterTheLastI
   // Window 1 over task0, task2 and task3 with a count of 5: one pass per
   // index, each listing the 5 subkeys and then the list's end (6 calls).
   // Every count or listing fails from the given call on.
-  AddSubkey("task3");
+  AddSubkey(SUITE_HERE, "task3");
   const struct {
     const char* name;
     int infoFailFrom;
@@ -107,7 +110,7 @@ TEST_F(SubkeyVisit, AListingThatKeepsFailingHandsOverToThePlainLoopAfterTheLastI
     // The key's count and listing as the visit sees them.
     refusal::FailingListing failing(row.infoFailFrom, row.enumFailFrom);
     ASSERT_TRUE(failing.installed());
-    EXPECT_EQ(row.visited, Visit(5, 1));
+    EXPECT_EQ(row.visited, Visit(SUITE_HERE, 5, 1));
   }
 }
 
@@ -116,7 +119,7 @@ TEST_F(SubkeyVisit, AListingThatKeepsFailingHandsOverToThePlainLoopAfterTheLastI
 // plain loop. So is a name too long for even the longest name's room, which
 // is no loop name and is passed over.
 TEST_F(SubkeyVisit, AListingThatFailsOnceIsListedAgain) {
-  AddSubkey("task3");
+  AddSubkey(SUITE_HERE, "task3");
   const struct {
     const char* name;
     int failsAt;
@@ -135,7 +138,7 @@ TEST_F(SubkeyVisit, AListingThatFailsOnceIsListedAgain) {
       SCOPED_TRACE("window " + std::to_string(window));
       refusal::FailingListing failing(0, 0, row.failsAt, row.status);
       ASSERT_TRUE(failing.installed());
-      EXPECT_EQ("0 2 3 ", Visit(5, window));
+      EXPECT_EQ("0 2 3 ", Visit(SUITE_HERE, 5, window));
     }
   }
 }
