@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "caller.h"
 #include "fake_code_page.h"
 #include "row_trace.h"
 #include "shell_name.h"
@@ -14,7 +15,8 @@ struct Case {
   const char* name;
 };
 
-void ExpectNames(const Case* cases, size_t count, LeadByteRule isLead) {
+void ExpectNames(suite_test::Caller caller, const Case* cases, size_t count, LeadByteRule isLead) {
+  const auto trace = caller.Trace();
   for (size_t i = 0; i < count; ++i) {
     SCOPED_TRACE(suite_test::RowTrace("exeFile", cases[i].exeFile));
     const char* got = ShellFileNameOf(cases[i].exeFile, isLead);
@@ -40,10 +42,10 @@ TEST(ShellFileName, SingleByteTexts) {
   };
   {
     SCOPED_TRACE("no lead bytes");
-    ExpectNames(cases, sizeof cases / sizeof cases[0], NoLeadBytes);
+    ExpectNames(SUITE_HERE, cases, sizeof cases / sizeof cases[0], NoLeadBytes);
   }
   SCOPED_TRACE("lead bytes of the code page");
-  ExpectNames(cases, sizeof cases / sizeof cases[0], AnsiLeadByte);  // the native build is single-byte
+  ExpectNames(SUITE_HERE, cases, sizeof cases / sizeof cases[0], AnsiLeadByte);  // the native build is single-byte
 }
 
 // 0x95 0x5C is one character; only a backslash that stands as a character
@@ -60,7 +62,7 @@ TEST(ShellFileName, DoubleByteTexts) {
       {"C:\\a\x95\\", "a\x95\\"},
       {"\xA0\\x.exe", "x.exe"},  // 0xA0 is no lead byte here
   };
-  ExpectNames(cases, sizeof cases / sizeof cases[0], FakeLeadByte);
+  ExpectNames(SUITE_HERE, cases, sizeof cases / sizeof cases[0], FakeLeadByte);
 }
 
 }  // namespace

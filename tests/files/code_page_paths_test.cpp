@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "caller.h"
 #include "code_pages.h"
 #include "iat_hook.h"
 #include "suite_test.h"
@@ -43,10 +44,10 @@ class CodePagePaths : public suite_test::CodePageTest {
         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
         std::to_string(page_->codePage);
     GetCurrentDirectoryA(sizeof savedCurrent_, savedCurrent_);
-    system_ = Folder("cp_system_" + cp);
-    windows_ = Folder("cp_windows_" + cp);
-    current_ = Folder("cp_current_" + cp);
-    temp_ = Folder("cp_temp_" + cp);
+    system_ = Folder(SUITE_HERE, "cp_system_" + cp);
+    windows_ = Folder(SUITE_HERE, "cp_windows_" + cp);
+    current_ = Folder(SUITE_HERE, "cp_current_" + cp);
+    temp_ = Folder(SUITE_HERE, "cp_temp_" + cp);
     g_systemDir = system_;
     g_windowsDir = windows_;
     ASSERT_TRUE(SetCurrentDirectoryA(current_.c_str()));
@@ -60,7 +61,8 @@ class CodePagePaths : public suite_test::CodePageTest {
 
   // A fresh folder whose last name is the code page's two-byte character,
   // checked to reach the system as these very bytes.
-  std::string Folder(const std::string& tag) {
+  std::string Folder(suite_test::Caller caller, const std::string& tag) {
+    const auto trace = caller.Trace();
     const std::string folder = suite_test::ScratchFolder(tag) + "\\" + suite_test::DoubleByteName(*page_, "");
     EXPECT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
     WIN32_FIND_DATAA found;

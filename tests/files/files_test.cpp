@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
@@ -100,7 +101,8 @@ class SuiteFiles : public ::testing::Test {
   std::string Name(const char* suffix) const { return tag_ + "_" + suffix; }
 
   // Writes a file (remembered for clean-up); read-only when asked.
-  void Make(const std::string& path, const std::string& content, bool readOnly = false) {
+  void Make(suite_test::Caller caller, const std::string& path, const std::string& content, bool readOnly = false) {
+    const auto trace = caller.Trace();
     made_.push_back(path);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(suite_test::WriteWholeFile(path, content)) << path;
@@ -109,7 +111,8 @@ class SuiteFiles : public ::testing::Test {
     }
   }
   // Copies the start marker program to path.
-  void PlaceMarker(const std::string& path) {
+  void PlaceMarker(suite_test::Caller caller, const std::string& path) {
+    const auto trace = caller.Trace();
     made_.push_back(path);
     ASSERT_TRUE(suite_test::CopyFileTo(suite_test::HelperProgram("start_marker.exe"), path)) << path;
   }
@@ -127,8 +130,8 @@ bool Ran(const std::string& program) {
 TEST_F(SuiteFiles, CurrentDirectoryComesBeforeTheUpdateFolder) {
   // Start: programs of the same name in both places.
   const std::string program = Name("both.exe");
-  PlaceMarker(current_ + "\\" + program);
-  PlaceMarker(tember_ + "\\" + program);
+  PlaceMarker(SUITE_HERE, current_ + "\\" + program);
+  PlaceMarker(SUITE_HERE, tember_ + "\\" + program);
   EXPECT_EQ(1, FindInCurrentOrTember(program.c_str()));
   EXPECT_GT(StartFromCurrentOrTember(program.c_str()), 31);
   EXPECT_TRUE(Ran(current_ + "\\" + program));
@@ -138,8 +141,8 @@ TEST_F(SuiteFiles, CurrentDirectoryComesBeforeTheUpdateFolder) {
   // Delete: files of the same name in both places (plain files, which no
   // running program holds open).
   const std::string name = Name("both.dat");
-  Make(current_ + "\\" + name, "current");
-  Make(tember_ + "\\" + name, "tember");
+  Make(SUITE_HERE, current_ + "\\" + name, "current");
+  Make(SUITE_HERE, tember_ + "\\" + name, "tember");
   EXPECT_NE(0, DeleteFromCurrentOrTember(name.c_str()));
   EXPECT_FALSE(Exists(current_ + "\\" + name));
   EXPECT_TRUE(Exists(tember_ + "\\" + name));
@@ -151,7 +154,7 @@ TEST_F(SuiteFiles, CurrentDirectoryComesBeforeTheUpdateFolder) {
 
   // With the current-directory program gone, the update folder's starts.
   const std::string alone = Name("alone.exe");
-  PlaceMarker(tember_ + "\\" + alone);
+  PlaceMarker(SUITE_HERE, tember_ + "\\" + alone);
   EXPECT_EQ(1, FindInCurrentOrTember(alone.c_str()));
   EXPECT_GT(StartFromCurrentOrTember(alone.c_str()), 31);
   EXPECT_TRUE(Ran(tember_ + "\\" + alone));
@@ -173,7 +176,7 @@ TEST_F(SuiteFiles, ReadOnlyFilesAreDeleted) {
     const std::string name = Name(("ro" + std::to_string(i)).c_str());
     const std::string path = rows[i].folder + "\\" + name;
     SCOPED_TRACE(suite_test::RowTrace("call", rows[i].call, "path", path));
-    Make(path, "data", true);
+    Make(SUITE_HERE, path, "data", true);
     EXPECT_NE(0, rows[i].remove(name.c_str()));
     EXPECT_FALSE(Exists(path));
   }
@@ -182,7 +185,7 @@ TEST_F(SuiteFiles, ReadOnlyFilesAreDeleted) {
 TEST_F(SuiteFiles, NamesFoundNowhereChangeNothing) {
   // A read-only file of the same name elsewhere keeps its attribute.
   const std::string name = Name("nowhere");
-  Make(suite_ + "\\" + name, "other", true);
+  Make(SUITE_HERE, suite_ + "\\" + name, "other", true);
   FileCallCounter counter;
   ASSERT_TRUE(counter.installed());
   EXPECT_EQ(0, DeleteFromCurrentOrTember(name.c_str()));
@@ -200,16 +203,16 @@ TEST_F(SuiteFiles, NamesFoundNowhereChangeNothing) {
 TEST_F(SuiteFiles, CopiesOverwriteReadOnlyTargets) {
   const std::string source = Name("src");
   const std::string target = Name("dst");
-  Make(current_ + "\\" + source, "from current");
-  Make(library_ + "\\" + source, "from library");
-  Make(tember_ + "\\" + source, "from tember");
-  Make(suite_ + "\\" + target, "old", true);
+  Make(SUITE_HERE, current_ + "\\" + source, "from current");
+  Make(SUITE_HERE, library_ + "\\" + source, "from library");
+  Make(SUITE_HERE, tember_ + "\\" + source, "from tember");
+  Make(SUITE_HERE, suite_ + "\\" + target, "old", true);
 
   EXPECT_NE(0, CopyCurrentToFolder(SuiteDir, source.c_str(), target.c_str()));
   EXPECT_EQ("from current", suite_test::ReadWholeFile(suite_ + "\\" + target));
 
   // Code 15 is a copy target: the update library folder.
-  Make(library_ + "\\" + target, "old", true);
+  Make(SUITE_HERE, library_ + "\\" + target, "old", true);
   EXPECT_NE(0, CopyCurrentToFolder(TemberLibraryDir, source.c_str(), target.c_str()));
   EXPECT_EQ("from current", suite_test::ReadWholeFile(library_ + "\\" + target));
   const std::string target2 = Name("dst2");
@@ -217,10 +220,10 @@ TEST_F(SuiteFiles, CopiesOverwriteReadOnlyTargets) {
   EXPECT_NE(0, CopyLibraryToFolder(TemberLibraryDir, source.c_str(), target2.c_str()));
   EXPECT_EQ("from library", suite_test::ReadWholeFile(library_ + "\\" + target2));
 
-  Make(tember_ + "\\" + target, "old", true);
+  Make(SUITE_HERE, tember_ + "\\" + target, "old", true);
   EXPECT_NE(0, CopyLibraryToFolder(TemberDir, source.c_str(), target.c_str()));
   EXPECT_EQ("from library", suite_test::ReadWholeFile(tember_ + "\\" + target));
-  Make(tember_ + "\\" + target2, "old", true);
+  Make(SUITE_HERE, tember_ + "\\" + target2, "old", true);
   EXPECT_NE(0, CopyWithinTember(source.c_str(), target2.c_str()));
   EXPECT_EQ("from tember", suite_test::ReadWholeFile(tember_ + "\\" + target2));
 
@@ -236,9 +239,9 @@ TEST_F(SuiteFiles, CopiesOverwriteReadOnlyTargets) {
 
 TEST_F(SuiteFiles, CodesOutsideTheirRangeTouchNothing) {
   const std::string name = Name("coded.exe");
-  Make(current_ + "\\" + name, "x");
-  Make(library_ + "\\" + name, "x");
-  PlaceMarker(library_ + "\\" + name + "x");
+  Make(SUITE_HERE, current_ + "\\" + name, "x");
+  Make(SUITE_HERE, library_ + "\\" + name, "x");
+  PlaceMarker(SUITE_HERE, library_ + "\\" + name + "x");
   FileCallCounter counter;
   ASSERT_TRUE(counter.installed());
   for (PathCode code : {PathCode(0), PathCode(9), PathCode(16), PathCode(255)}) {
@@ -256,7 +259,7 @@ TEST_F(SuiteFiles, CodesOutsideTheirRangeTouchNothing) {
 TEST_F(SuiteFiles, StartsProgramsByTheirWholePath) {
   // Code 10 starts the program directly in the system directory.
   const std::string direct = Name("direct.exe");
-  PlaceMarker(system_ + "\\" + direct);
+  PlaceMarker(SUITE_HERE, system_ + "\\" + direct);
   EXPECT_GT(StartInFolder(SystemDir, direct.c_str()), 31);
   EXPECT_TRUE(Ran(system_ + "\\" + direct));
   EXPECT_EQ("\"" + system_ + "\\" + direct + "\"", suite_test::ReadWholeFile(system_ + "\\" + direct + ".ran"));
@@ -266,16 +269,16 @@ TEST_F(SuiteFiles, StartsProgramsByTheirWholePath) {
   const std::string sub = Name("my prog");
   CreateDirectoryA((suite_ + "\\" + sub).c_str(), nullptr);
   const std::string planted = suite_ + "\\" + Name("my.exe");
-  PlaceMarker(planted);
-  PlaceMarker(suite_ + "\\" + sub + "\\run.exe");
+  PlaceMarker(SUITE_HERE, planted);
+  PlaceMarker(SUITE_HERE, suite_ + "\\" + sub + "\\run.exe");
   Forget(suite_ + "\\" + sub);
   EXPECT_GT(StartInFolder(SuiteDir, (sub + "\\run.exe").c_str()), 31);
   EXPECT_TRUE(Ran(suite_ + "\\" + sub + "\\run.exe"));
 
   const std::string blankCurrent = current_ + "\\cur dir";
   ASSERT_TRUE(CreateDirectoryA(blankCurrent.c_str(), nullptr));
-  PlaceMarker(current_ + "\\cur.exe");
-  PlaceMarker(blankCurrent + "\\run.exe");
+  PlaceMarker(SUITE_HERE, current_ + "\\cur.exe");
+  PlaceMarker(SUITE_HERE, blankCurrent + "\\run.exe");
   ASSERT_TRUE(SetCurrentDirectoryA(blankCurrent.c_str()));
   EXPECT_GT(StartFromCurrentOrTember("run.exe"), 31);
   EXPECT_TRUE(Ran(blankCurrent + "\\run.exe"));
@@ -298,7 +301,7 @@ TEST_F(SuiteFiles, ProbesSeeFilesAndFolders) {
   EXPECT_EQ(1, ExistsInFolder(system_.c_str(), "Palvex"));
 
   const std::string plain = Name("plain.dll");
-  Make(system_ + "\\" + plain, "no version resource");
+  Make(SUITE_HERE, system_ + "\\" + plain, "no version resource");
   EXPECT_EQ(0, HasVersionInfoInSystemDir(plain.c_str()));
   EXPECT_EQ(1, HasVersionInfoInSystemDir("kernel32.dll"));
   EXPECT_EQ(1, HasVersionInfoInWindowsDir("\\system32\\", "kernel32.dll"));
@@ -306,7 +309,7 @@ TEST_F(SuiteFiles, ProbesSeeFilesAndFolders) {
   EXPECT_EQ(1, ExistsInWindowsDir("\\system32\\", plain.c_str()));
   EXPECT_EQ(0, ExistsInWindowsDir("\\", plain.c_str()));
 
-  Make(library_ + "\\" + plain, "x");
+  Make(SUITE_HERE, library_ + "\\" + plain, "x");
   EXPECT_EQ(1, FindInTemberLibrary(plain.c_str()));
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "caller.h"
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
@@ -55,7 +56,8 @@ using suite_test::SystemDir;
 using suite_test::TempDir;
 using suite_test::Exists;
 
-void MakeFiles(const std::string& folder, int count) {
+void MakeFiles(suite_test::Caller caller, const std::string& folder, int count) {
+  const auto trace = caller.Trace();
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
   for (int i = 0; i < count; ++i) ASSERT_TRUE(suite_test::WriteWholeFile(folder + "\\f" + std::to_string(i) + ".tmp", "x"));
 }
@@ -83,11 +85,11 @@ TEST(CleanupWhileFoldersVanish, GoesOnWithTheOtherFolders) {
     suite_test::RemoveTree(zentaro);
     suite_test::RemoveTree(zentaroD);
     ASSERT_TRUE(CreateDirectoryA(zentaro.c_str(), nullptr));
-    MakeFiles(graphics, 8);
-    MakeFiles(graphics + "\\Sub", 8);
+    MakeFiles(SUITE_HERE, graphics, 8);
+    MakeFiles(SUITE_HERE, graphics + "\\Sub", 8);
     ASSERT_TRUE(CreateDirectoryA(zentaroD.c_str(), nullptr));
-    MakeFiles(winXp, 6);
-    MakeFiles(setupDir, 6);
+    MakeFiles(SUITE_HERE, winXp, 6);
+    MakeFiles(SUITE_HERE, setupDir, 6);
     const std::string beside = zentaro + "\\beside.txt";
     ASSERT_TRUE(suite_test::WriteWholeFile(beside, "keep"));
 

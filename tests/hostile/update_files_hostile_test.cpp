@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "seeded_rng.h"
 #include "suite_test.h"
 #include "suitelib/update_info.h"
@@ -85,7 +86,8 @@ bool AllSentinel(const void* p, std::size_t size) {
 
 // What holds for every record a load filled: terminated texts, a valid flag
 // that agrees with the numbers, in-use flags that agree with the path codes.
-void CheckLoaded(const UpdateInfo& info, int result, int entries, const char* what) {
+void CheckLoaded(suite_test::Caller caller, const UpdateInfo& info, int result, int entries, const char* what) {
+  const auto trace = caller.Trace();
   SCOPED_TRACE(what);
   EXPECT_EQ(result, info.valid);
   EXPECT_EQ(info.valid, UpdateInfoValidity(info));
@@ -139,11 +141,12 @@ TEST_F(HostileUpdateFiles, LoadSaveAndCheckStayInsideTheirRecords) {
 
     std::unique_ptr<UpdateInfo> list(new UpdateInfo);
     std::memset(list.get(), kSentinel, sizeof(UpdateInfo));
-    CheckLoaded(*list, LoadUpdateList(list.get()), UPDATE_LIST_ENTRIES, "update list");
+    CheckLoaded(SUITE_HERE, *list, LoadUpdateList(list.get()), UPDATE_LIST_ENTRIES, "update list");
 
     std::unique_ptr<UpdateInfo> installed(new UpdateInfo);
     std::memset(installed.get(), kSentinel, sizeof(UpdateInfo));
-    CheckLoaded(*installed, LoadInstalledInfo(installed.get()), UPDATE_INSTALLED_ENTRIES, "installed information");
+    CheckLoaded(SUITE_HERE, *installed, LoadInstalledInfo(installed.get()), UPDATE_INSTALLED_ENTRIES,
+                "installed information");
 
     // The check over them marks consistently.
     std::memcpy(&PendingUpdates, list.get(), sizeof PendingUpdates);
@@ -174,7 +177,7 @@ TEST_F(HostileUpdateFiles, LoadSaveAndCheckStayInsideTheirRecords) {
     EXPECT_EQ(SaveInstalledInfo(list.get()), list->valid);
     std::unique_ptr<UpdateInfo> back(new UpdateInfo);
     std::memset(back.get(), kSentinel, sizeof(UpdateInfo));
-    CheckLoaded(*back, LoadInstalledInfo(back.get()), UPDATE_INSTALLED_ENTRIES, "saved information");
+    CheckLoaded(SUITE_HERE, *back, LoadInstalledInfo(back.get()), UPDATE_INSTALLED_ENTRIES, "saved information");
     EXPECT_EQ(back->timeYear, list->timeYear);
     EXPECT_EQ(back->timeSec, list->timeSec);
     EXPECT_EQ(back->versionMax, list->versionMax);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "caller.h"
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
@@ -51,7 +52,8 @@ bool KeyExists(HKEY root, const std::string& key) {
   return suite::KeepIfSucceeded(k, RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, k.put())) == ERROR_SUCCESS;
 }
 
-void SetRaw(const std::string& key, const char* value, DWORD type, const std::string& data) {
+void SetRaw(suite_test::Caller caller, const std::string& key, const char* value, DWORD type, const std::string& data) {
+  const auto trace = caller.Trace();
   suite::RegKey k;
   ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(k, RegCreateKeyA(HKEY_CURRENT_USER, key.c_str(), k.put())));
   ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k.get(), value, 0, type, reinterpret_cast<const BYTE*>(data.data()),
@@ -157,7 +159,7 @@ TEST_F(RegistryHelpers, ReadersTestTypeLengthAndEmptiness) {
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const ReadCase& c = cases[i];
-    SetRaw(key_, "Value", c.type, c.data);
+    SetRaw(SUITE_HERE, key_, "Value", c.type, c.data);
     char text[300];
     std::memset(text, 0xbd, sizeof text);
     EXPECT_EQ(c.text, ReadRegistryText(HKEY_CURRENT_USER, key_.c_str(), "", "Value", text, c.size)) << c.what;
@@ -194,7 +196,7 @@ TEST_F(RegistryHelpers, MissingKeysAndValues) {
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, missing)) << "only the writers create keys";
 
   // A value that is not there in a key that is.
-  SetRaw(key_, "Other", REG_SZ, "x");
+  SetRaw(SUITE_HERE, key_, "Other", REG_SZ, "x");
   EXPECT_EQ(0, DeleteRegistryValue(HKEY_CURRENT_USER, key_.c_str(), "", "V"));
   EXPECT_EQ(0, ReadRegistryText(HKEY_CURRENT_USER, key_.c_str(), "", "V", text, sizeof text));
   EXPECT_STREQ("unchanged", text);
@@ -206,7 +208,7 @@ TEST_F(RegistryHelpers, MissingKeysAndValues) {
 }
 
 TEST_F(RegistryHelpers, RawHelpersReadDataWhole) {
-  SetRaw(key_ + "\\raw", "Blob", REG_BINARY, std::string("\x01\x02\x00\x03", 4));
+  SetRaw(SUITE_HERE, key_ + "\\raw", "Blob", REG_BINARY, std::string("\x01\x02\x00\x03", 4));
   const std::string name = key_ + "\\raw";
   for (auto helper : {QueryRegistryData, ReadRegistryData}) {
     BYTE data[8];

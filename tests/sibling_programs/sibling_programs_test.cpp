@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/owners.h"
@@ -59,8 +60,8 @@ class Siblings : public ::testing::Test {
     suite_ = SystemDir() + "\\Palvex";
     CreateDirectoryA(suite_.c_str(), nullptr);
     CreateDirectoryA((suite_ + "\\Tember").c_str(), nullptr);
-    EndEverything();
-    const std::string helper = suite_test::HelperProgram("sibling_window.exe");
+    EndEverything(SUITE_HERE);
+    const std::string helper = suite_test::HelperProgram("window_helper.exe");
     for (int i = 0; i < 7; ++i) {
       ASSERT_TRUE(suite_test::CopyFileTo(helper, ProgramPath(i))) << ProgramPath(i);
       DeleteFileA(LogOf(ProgramPath(i)).c_str());
@@ -74,7 +75,7 @@ class Siblings : public ::testing::Test {
     for (int& flag : RunningSiblings) flag = 0;
   }
   void TearDown() override {
-    EndEverything();
+    EndEverything(SUITE_HERE);
     for (int i = 0; i < 7; ++i) {
       DeleteFileA(ProgramPath(i).c_str());
       DeleteFileA(LogOf(ProgramPath(i)).c_str());
@@ -85,7 +86,8 @@ class Siblings : public ::testing::Test {
     }
     for (int& flag : RunningSiblings) flag = 0;
   }
-  void EndEverything() {
+  void EndEverything(suite_test::Caller caller) {
+    const auto trace = caller.Trace();
     for (suite_test::Child& child : children_) child.Kill();
     children_.clear();
     suite_test::WaitUntil(
@@ -105,7 +107,8 @@ class Siblings : public ::testing::Test {
   std::string Log(int row) const { return suite_test::ReadWholeFile(LogOf(ProgramPath(row))); }
 
   // Starts the stand-in of a row and waits for its window.
-  void Start(int row, const std::string& arguments = "") {
+  void Start(suite_test::Caller caller, int row, const std::string& arguments = "") {
+    const auto trace = caller.Trace();
     suite_test::Child child;
     ASSERT_TRUE(child.Start(ProgramPath(row), arguments)) << RowTrace("program", kPrograms[row].file);
     children_.push_back(std::move(child));
@@ -131,10 +134,10 @@ TEST_F(Siblings, NothingRunning) {
 }
 
 TEST_F(Siblings, NoteSetsEachOfTheSevenFlags) {
-  Start(1);
-  Start(3);
-  Start(5);
-  Start(kUpdate);
+  Start(SUITE_HERE, 1);
+  Start(SUITE_HERE, 3);
+  Start(SUITE_HERE, 5);
+  Start(SUITE_HERE, kUpdate);
   EXPECT_EQ(1, NoteRunningSiblings());
   const int expected[RUNNING_FLAG_COUNT] = {0, 1, 0, 1, 0, 1, 1};
   for (int i = 0; i < RUNNING_FLAG_COUNT; ++i) EXPECT_EQ(expected[i], RunningSiblings[i]) << "flag " << i;
@@ -142,14 +145,14 @@ TEST_F(Siblings, NoteSetsEachOfTheSevenFlags) {
   // Every call overwrites all seven.
   children_[0].Kill();
   ASSERT_TRUE(suite_test::WaitUntil([] { return !FindWindowA("Palvex Clock", nullptr); }, 20000));
-  Start(0);
+  Start(SUITE_HERE, 0);
   EXPECT_EQ(1, NoteRunningSiblings());
   const int again[RUNNING_FLAG_COUNT] = {1, 0, 0, 1, 0, 1, 1};
   for (int i = 0; i < RUNNING_FLAG_COUNT; ++i) EXPECT_EQ(again[i], RunningSiblings[i]) << "flag " << i;
 }
 
 TEST_F(Siblings, CloseSendsCloseThenDestroyToTheSixSiblingsOnly) {
-  for (int i = 0; i < 7; ++i) Start(i);
+  for (int i = 0; i < 7; ++i) Start(SUITE_HERE, i);
   NoteRunningSiblings();
   EXPECT_EQ(1, CloseSiblings());
   for (int i = 0; i < SIBLING_COUNT; ++i) {
@@ -162,9 +165,9 @@ TEST_F(Siblings, CloseSendsCloseThenDestroyToTheSixSiblingsOnly) {
 }
 
 TEST_F(Siblings, RestartStartsExactlyTheNotedOnesFromTheirFolders) {
-  Start(0);  // ZK2K.EXE, from the system directory
-  Start(1);  // ZKCLOCK.EXE, from the suite folder
-  Start(kUpdate);
+  Start(SUITE_HERE, 0);  // ZK2K.EXE, from the system directory
+  Start(SUITE_HERE, 1);  // ZKCLOCK.EXE, from the suite folder
+  Start(SUITE_HERE, kUpdate);
   NoteRunningSiblings();
   CloseSiblings();
   ASSERT_TRUE(suite_test::WaitUntil(
@@ -186,8 +189,8 @@ TEST_F(Siblings, RestartStartsExactlyTheNotedOnesFromTheirFolders) {
 }
 
 TEST_F(Siblings, CloseTemberUpdateTakesAboutFourSeconds) {
-  Start(kUpdate);
-  Start(1);
+  Start(SUITE_HERE, kUpdate);
+  Start(SUITE_HERE, 1);
   const DWORD start = GetTickCount();
   EXPECT_EQ(1, CloseTemberUpdate());
   const DWORD elapsed = GetTickCount() - start;
@@ -204,7 +207,7 @@ TEST_F(Siblings, CloseTemberUpdateTakesAboutFourSeconds) {
 }
 
 TEST_F(Siblings, AnUpdateProgramThatStaysIsAskedTenTimes) {
-  Start(kUpdate, "--stay");
+  Start(SUITE_HERE, kUpdate, "--stay");
   EXPECT_EQ(1, CloseTemberUpdate());
   std::string expected = "START\n";
   for (int pass = 0; pass < 10; ++pass) expected += "CLOSE\nDESTROY\n";
@@ -217,8 +220,8 @@ DWORD WINAPI RunCloseSiblings(void*) {
 }
 
 TEST_F(Siblings, AHungSiblingDoesNotHangTheCaller) {
-  Start(0, "--hang 120000");  // stops handling messages on WM_CLOSE
-  Start(1);
+  Start(SUITE_HERE, 0, "--hang 120000");  // stops handling messages on WM_CLOSE
+  Start(SUITE_HERE, 1);
   suite::KernelHandle thread(CreateThread(nullptr, 0, RunCloseSiblings, nullptr, 0, nullptr));
   ASSERT_NE(nullptr, thread.get());
   // Two bounded sends to the hung window, then the next sibling.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "iat_hook.h"
 #include "suite_test.h"
 #include "suitelib/owners.h"
@@ -23,7 +24,8 @@ bool MakeFile(const std::string& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL)
   return suite_test::WriteWholeFile(path, "x") && SetFileAttributesA(path.c_str(), attributes);
 }
 
-void MakeFiles(const std::string& folder, int count, const char* prefix = "f") {
+void MakeFiles(suite_test::Caller caller, const std::string& folder, int count, const char* prefix = "f") {
+  const auto trace = caller.Trace();
   for (int i = 0; i < count; ++i) ASSERT_TRUE(MakeFile(folder + "\\" + prefix + std::to_string(i) + ".tmp")) << i;
 }
 
@@ -64,15 +66,18 @@ class Cleanup : public ::testing::Test {
       DeleteFileA(path.c_str());
     }
   }
-  void MakeFolder(const std::string& path) { ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path; }
+  void MakeFolder(suite_test::Caller caller, const std::string& path) {
+    const auto trace = caller.Trace();
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path;
+  }
 
   std::string zentaro_, graphics_, zentaroD_, winXp_, winMe_, setupDir_;
 };
 
 TEST_F(Cleanup, TenFilesWithAReadOnlyOneGoWithTheirFolder) {
-  MakeFolder(zentaroD_);
-  MakeFolder(winXp_);
-  MakeFiles(winXp_, 9);
+  MakeFolder(SUITE_HERE, zentaroD_);
+  MakeFolder(SUITE_HERE, winXp_);
+  MakeFiles(SUITE_HERE, winXp_, 9);
   ASSERT_TRUE(MakeFile(winXp_ + "\\locked.tmp", FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(1, CleanTemporaryFolders());
   EXPECT_FALSE(Exists(winXp_));
@@ -81,9 +86,9 @@ TEST_F(Cleanup, TenFilesWithAReadOnlyOneGoWithTheirFolder) {
 
 TEST_F(Cleanup, OneHundredFiftyFilesTakeTwoCalls) {
   // Row 1, whose folder no later row looks into.
-  MakeFolder(zentaro_);
-  MakeFolder(graphics_);
-  MakeFiles(graphics_, 150);
+  MakeFolder(SUITE_HERE, zentaro_);
+  MakeFolder(SUITE_HERE, graphics_);
+  MakeFiles(SUITE_HERE, graphics_, 150);
   EXPECT_EQ(1, CleanTemporaryFolders());
   const size_t left = Entries(graphics_).size();
   EXPECT_GE(left, 49u) << "at most 101 entries, . and .. among them, per call";
@@ -97,9 +102,9 @@ TEST_F(Cleanup, OneHundredFiftyFilesTakeTwoCalls) {
 TEST_F(Cleanup, LaterRowsGoOnInAFolderThatAnEarlierRowLeftFull) {
   // Row 2 takes at most 101 entries of WinXP_2K and keeps the folder; row 5
   // then empties ZentaroD's subfolders, WinXP_2K among them, but removes none.
-  MakeFolder(zentaroD_);
-  MakeFolder(winXp_);
-  MakeFiles(winXp_, 150);
+  MakeFolder(SUITE_HERE, zentaroD_);
+  MakeFolder(SUITE_HERE, winXp_);
+  MakeFiles(SUITE_HERE, winXp_, 150);
   EXPECT_EQ(1, CleanTemporaryFolders());
   EXPECT_TRUE(Exists(winXp_));
   EXPECT_TRUE(Entries(winXp_).empty());
@@ -108,25 +113,25 @@ TEST_F(Cleanup, LaterRowsGoOnInAFolderThatAnEarlierRowLeftFull) {
 }
 
 TEST_F(Cleanup, OneLevelOfSubfoldersIsEmptiedAndRemoved) {
-  MakeFolder(zentaroD_);
-  MakeFolder(setupDir_);
-  MakeFolder(setupDir_ + "\\Disk1");
-  MakeFiles(setupDir_ + "\\Disk1", 3);
+  MakeFolder(SUITE_HERE, zentaroD_);
+  MakeFolder(SUITE_HERE, setupDir_);
+  MakeFolder(SUITE_HERE, setupDir_ + "\\Disk1");
+  MakeFiles(SUITE_HERE, setupDir_ + "\\Disk1", 3);
   ASSERT_TRUE(MakeFile(setupDir_ + "\\Disk1\\ro.tmp", FILE_ATTRIBUTE_READONLY));
-  MakeFolder(setupDir_ + "\\Empty");
-  MakeFiles(setupDir_, 2);
+  MakeFolder(SUITE_HERE, setupDir_ + "\\Empty");
+  MakeFiles(SUITE_HERE, setupDir_, 2);
   EmptyFolder((setupDir_).c_str(), 1);
   EXPECT_FALSE(Exists(setupDir_));
 }
 
 TEST_F(Cleanup, ADeeperFolderStaysWithItsParents) {
-  MakeFolder(zentaroD_);
-  MakeFolder(winMe_);
-  MakeFolder(winMe_ + "\\Sub");
-  MakeFolder(winMe_ + "\\Sub\\Inner");
+  MakeFolder(SUITE_HERE, zentaroD_);
+  MakeFolder(SUITE_HERE, winMe_);
+  MakeFolder(SUITE_HERE, winMe_ + "\\Sub");
+  MakeFolder(SUITE_HERE, winMe_ + "\\Sub\\Inner");
   ASSERT_TRUE(MakeFile(winMe_ + "\\Sub\\Inner\\deep.tmp"));
-  MakeFiles(winMe_ + "\\Sub", 2);
-  MakeFiles(winMe_, 2);
+  MakeFiles(SUITE_HERE, winMe_ + "\\Sub", 2);
+  MakeFiles(SUITE_HERE, winMe_, 2);
   EXPECT_EQ(1, CleanTemporaryFolders());
   EXPECT_EQ(std::vector<std::string>{"Sub"}, Entries(winMe_));
   EXPECT_EQ(std::vector<std::string>{"Inner"}, Entries(winMe_ + "\\Sub"));
@@ -134,12 +139,12 @@ TEST_F(Cleanup, ADeeperFolderStaysWithItsParents) {
 }
 
 TEST_F(Cleanup, TheLastRowEmptiesZentaroDAndKeepsItsFolders) {
-  MakeFolder(zentaroD_);
-  MakeFiles(zentaroD_, 3);
-  MakeFolder(zentaroD_ + "\\Keep");
-  MakeFiles(zentaroD_ + "\\Keep", 2);
+  MakeFolder(SUITE_HERE, zentaroD_);
+  MakeFiles(SUITE_HERE, zentaroD_, 3);
+  MakeFolder(SUITE_HERE, zentaroD_ + "\\Keep");
+  MakeFiles(SUITE_HERE, zentaroD_ + "\\Keep", 2);
   ASSERT_TRUE(MakeFile(zentaroD_ + "\\Keep\\ro.tmp", FILE_ATTRIBUTE_READONLY));
-  MakeFolder(zentaroD_ + "\\Keep\\Deeper");
+  MakeFolder(SUITE_HERE, zentaroD_ + "\\Keep\\Deeper");
   ASSERT_TRUE(MakeFile(zentaroD_ + "\\Keep\\Deeper\\deep.tmp"));
   EXPECT_EQ(1, CleanTemporaryFolders());
   EXPECT_EQ(std::vector<std::string>{"Keep"}, Entries(zentaroD_));
@@ -148,14 +153,14 @@ TEST_F(Cleanup, TheLastRowEmptiesZentaroDAndKeepsItsFolders) {
 }
 
 TEST_F(Cleanup, RowOneRemovesOnlyGraphics) {
-  MakeFolder(zentaro_);
-  MakeFolder(graphics_);
-  MakeFiles(graphics_, 4);
-  MakeFolder(graphics_ + "\\Cache");
-  MakeFiles(graphics_ + "\\Cache", 2);
+  MakeFolder(SUITE_HERE, zentaro_);
+  MakeFolder(SUITE_HERE, graphics_);
+  MakeFiles(SUITE_HERE, graphics_, 4);
+  MakeFolder(SUITE_HERE, graphics_ + "\\Cache");
+  MakeFiles(SUITE_HERE, graphics_ + "\\Cache", 2);
   // Beside the cleaned folder: a read-only file and a folder.
   ASSERT_TRUE(MakeFile(zentaro_ + "\\other.dat", FILE_ATTRIBUTE_READONLY));
-  MakeFolder(zentaro_ + "\\Fonts");
+  MakeFolder(SUITE_HERE, zentaro_ + "\\Fonts");
   ASSERT_TRUE(MakeFile(zentaro_ + "\\Fonts\\font.dat"));
 
   EXPECT_EQ(1, CleanTemporaryFolders());
@@ -168,9 +173,9 @@ TEST_F(Cleanup, RowOneRemovesOnlyGraphics) {
 TEST_F(Cleanup, FilesBesideTheCleanedFoldersAreUntouched) {
   ASSERT_TRUE(MakeFile(TempDir() + "ZentaroD_beside.txt", FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(MakeFile(TempDir() + "ZentaroD.txt"));
-  MakeFolder(zentaroD_);
-  MakeFolder(winXp_);
-  MakeFiles(winXp_, 2);
+  MakeFolder(SUITE_HERE, zentaroD_);
+  MakeFolder(SUITE_HERE, winXp_);
+  MakeFiles(SUITE_HERE, winXp_, 2);
   const std::vector<std::string> before = Entries(TempDir());
   EXPECT_EQ(1, CleanTemporaryFolders());
   EXPECT_EQ(before, Entries(TempDir()));
@@ -189,8 +194,8 @@ TEST_F(Cleanup, NoneOfTheFoldersPresentChangesNothing) {
 TEST_F(Cleanup, EmptyFolderOnMissingAndEmptyFolders) {
   EXPECT_EQ(0, EmptyFolder((TempDir() + "ZentaroD\\Missing").c_str(), 1));
   EXPECT_EQ(0, EmptyFolder(nullptr, 1));
-  MakeFolder(zentaroD_);
-  MakeFolder(winXp_);
+  MakeFolder(SUITE_HERE, zentaroD_);
+  MakeFolder(SUITE_HERE, winXp_);
   EXPECT_EQ(1, EmptyFolder(winXp_.c_str(), 0));
   EXPECT_TRUE(Exists(winXp_)) << "kept unless asked";
   EXPECT_EQ(1, EmptyFolder(winXp_.c_str(), 1));
@@ -204,11 +209,11 @@ TEST_F(Cleanup, EmptyFolderOnMissingAndEmptyFolders) {
 }
 
 TEST_F(Cleanup, AFileInUseStaysWithItsFolders) {
-  MakeFolder(zentaroD_);
-  MakeFolder(setupDir_);
-  MakeFolder(setupDir_ + "\\Sub");
+  MakeFolder(SUITE_HERE, zentaroD_);
+  MakeFolder(SUITE_HERE, setupDir_);
+  MakeFolder(SUITE_HERE, setupDir_ + "\\Sub");
   ASSERT_TRUE(MakeFile(setupDir_ + "\\Sub\\busy.tmp"));
-  MakeFiles(setupDir_ + "\\Sub", 2);
+  MakeFiles(SUITE_HERE, setupDir_ + "\\Sub", 2);
   ASSERT_TRUE(MakeFile(setupDir_ + "\\busy2.tmp"));
   suite::FileHandle busy(CreateFileA((setupDir_ + "\\Sub\\busy.tmp").c_str(), GENERIC_READ, 0, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -224,9 +229,9 @@ TEST_F(Cleanup, AFileInUseStaysWithItsFolders) {
 }
 
 TEST_F(Cleanup, AnEntryWhosePathWouldNotFitIsLeftAlone) {
-  MakeFolder(zentaroD_);
-  MakeFolder(winXp_);
-  MakeFiles(winXp_, 2);
+  MakeFolder(SUITE_HERE, zentaroD_);
+  MakeFolder(SUITE_HERE, winXp_);
+  MakeFiles(SUITE_HERE, winXp_, 2);
   // Folder path + "\" + this name is longer than 259 characters.
   const std::string longName(259 - winXp_.size(), 'n');
   // The ANSI calls stop at 260 characters; the wide ones with \\?\ do not.
@@ -259,16 +264,16 @@ DWORD WINAPI AttributesWithLinks(LPCSTR path) {
 }
 
 TEST_F(Cleanup, NothingIsDeletedThroughALink) {
-  MakeFolder(zentaroD_);
-  MakeFolder(winXp_);
-  MakeFiles(winXp_, 2);
-  MakeFolder(winXp_ + "\\linked");
-  MakeFiles(winXp_ + "\\linked", 3);
-  MakeFolder(zentaroD_ + "\\linked");
-  MakeFiles(zentaroD_ + "\\linked", 2);
+  MakeFolder(SUITE_HERE, zentaroD_);
+  MakeFolder(SUITE_HERE, winXp_);
+  MakeFiles(SUITE_HERE, winXp_, 2);
+  MakeFolder(SUITE_HERE, winXp_ + "\\linked");
+  MakeFiles(SUITE_HERE, winXp_ + "\\linked", 3);
+  MakeFolder(SUITE_HERE, zentaroD_ + "\\linked");
+  MakeFiles(SUITE_HERE, zentaroD_ + "\\linked", 2);
   const std::string otherTree = SystemDir() + "\\Zentaro";
-  MakeFolder(otherTree);
-  MakeFolder(otherTree + "\\linked");  // the cleanup list's first row, reported as a link
+  MakeFolder(SUITE_HERE, otherTree);
+  MakeFolder(SUITE_HERE, otherTree + "\\linked");  // the cleanup list's first row, reported as a link
   ASSERT_TRUE(MakeFile(otherTree + "\\linked\\target.dat"));
   {
     iat::Replacement hook("KERNEL32.dll", "GetFileAttributesA", reinterpret_cast<void*>(&AttributesWithLinks));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "old_layout.h"
 #include "row_trace.h"
 
@@ -14,14 +15,17 @@ namespace {
 using layout::Bytes;
 using layout::Dword;
 using layout::Raw;
+using layout::ReadWritten;
 using layout::Text;
 using layout::Value;
+using layout::Written;
 
 using layout::TaskKey;
 using layout::ChannelKey;
 
 // A small old layout with tasks (none daily) and channels.
-void WriteExample() {
+void WriteExample(suite_test::Caller caller) {
+  const auto trace = caller.Trace();
   ASSERT_TRUE(layout::WriteKey(std::string(layout::kCodec) + "\\2", {Text("Name", "PCM")}));
   ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", 2)}));
   ASSERT_TRUE(layout::WriteKey(TaskKey(0), {Dword("ChNum", 3), Dword("Mode", 0x100), Dword("Compress", 0x20000),
@@ -33,26 +37,10 @@ void WriteExample() {
   ASSERT_TRUE(layout::WriteKey(ChannelKey(2), {Dword("Frequence", 8800), Dword("Favor", 4)}));
 }
 
-// Everything the translator writes.
-struct Written {
-  layout::Values tasks, warden, channel, data;
-  bool operator==(const Written& o) const {
-    return tasks == o.tasks && warden == o.warden && channel == o.channel && data == o.data;
-  }
-};
-Written ReadWritten() {
-  return Written{layout::ReadValues(layout::kTasks), layout::ReadValues(layout::kWarden),
-                 layout::ReadValues(layout::kChannel), layout::ReadValues(layout::kData)};
-}
-
-class Translator : public ::testing::Test {
- protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-};
+class Translator : public layout::FreshLayout<> {};
 
 TEST_F(Translator, SecondRunKeepsTheChannelsAndRewritesTheTasks) {
-  WriteExample();
+  WriteExample(SUITE_HERE);
   ASSERT_EQ(0u, layout::RunTranslator());
   const Written first = ReadWritten();
   ASSERT_EQ(2u, first.data.size());
@@ -78,7 +66,7 @@ TEST_F(Translator, SecondRunKeepsTheChannelsAndRewritesTheTasks) {
 }
 
 TEST_F(Translator, CommandLineChangesNothing) {
-  WriteExample();
+  WriteExample(SUITE_HERE);
   ASSERT_EQ(0u, layout::RunTranslator());
   const Written plain = ReadWritten();
   const std::string arguments[] = {"/?", "--reset --tasks 0", "\"Software\\Haldrun\" -x", std::string(2000, 'a'),
@@ -86,7 +74,7 @@ TEST_F(Translator, CommandLineChangesNothing) {
   for (size_t i = 0; i < sizeof arguments / sizeof arguments[0]; ++i) {
     SCOPED_TRACE(suite_test::RowTrace("arguments", arguments[i]));
     layout::DeleteTree(layout::kVideo);
-    WriteExample();
+    WriteExample(SUITE_HERE);
     ASSERT_EQ(0u, layout::RunTranslator(arguments[i]));
     EXPECT_TRUE(plain == ReadWritten());
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "old_layout.h"
 #include "row_trace.h"
 
@@ -28,14 +29,12 @@ std::string Table(const std::vector<DWORD>& entries, size_t size) {
   return table.str();
 }
 
-class ChannelMigration : public ::testing::Test {
+class ChannelMigration : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-
   // The records under "Data" (by frequency), the tables and the count.
-  void ExpectLayout(const std::vector<std::pair<DWORD, std::string>>& records, const std::vector<DWORD>& presets,
-                    const std::vector<DWORD>& channels) {
+  void ExpectLayout(suite_test::Caller caller, const std::vector<std::pair<DWORD, std::string>>& records,
+                    const std::vector<DWORD>& presets, const std::vector<DWORD>& channels) {
+    const auto trace = caller.Trace();
     const layout::Values data = layout::ReadValues(layout::kData);
     EXPECT_EQ(records.size(), data.size());
     for (size_t i = 0; i < records.size(); ++i) {
@@ -81,11 +80,11 @@ TEST_F(ChannelMigration, DuplicatesMergeAndPresetsFollowTheirRecords) {
 
   ASSERT_EQ(0u, layout::RunTranslator());
 
-  ExpectLayout({{A, ChannelRecord(0, 4, 1, A, "First A")},
-                {B, ChannelRecord(1, 5, 2, B, name254)},
-                {C, ChannelRecord(2, 5, 0, C, "")},
-                {D, ChannelRecord(3, 0, 7, D, "")}},
-               {0, 0, 0, A, C, 0, 0, 0, 0, 0}, {A, B, C, D});
+  ExpectLayout(SUITE_HERE, {{A, ChannelRecord(0, 4, 1, A, "First A")},
+                            {B, ChannelRecord(1, 5, 2, B, name254)},
+                            {C, ChannelRecord(2, 5, 0, C, "")},
+                            {D, ChannelRecord(3, 0, 7, D, "")}},
+                           {0, 0, 0, A, C, 0, 0, 0, 0, 0}, {A, B, C, D});
   // The old subkeys stay.
   EXPECT_EQ(9u, layout::Subkeys(layout::kChannel).size());  // eight channels and "Data"
   EXPECT_EQ(Text("", "Second A").data, layout::ReadValues(ChannelKey(2)).at("Name").second);
@@ -97,8 +96,8 @@ TEST_F(ChannelMigration, FirstPresetAndFavouriteOfAFrequencyStay) {
   ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", B)}));
   ASSERT_TRUE(layout::WriteKey(ChannelKey(2), {Dword("Frequence", A), Dword("Preset", 4), Dword("Favor", 2)}));
   ASSERT_EQ(0u, layout::RunTranslator());
-  ExpectLayout({{A, ChannelRecord(0, 2, 1, A, "")}, {B, ChannelRecord(1, 0, 0, B, "")}},
-               {0, A, 0, 0, 0, 0, 0, 0, 0, 0}, {A, B});
+  ExpectLayout(SUITE_HERE, {{A, ChannelRecord(0, 2, 1, A, "")}, {B, ChannelRecord(1, 0, 0, B, "")}},
+                           {0, A, 0, 0, 0, 0, 0, 0, 0, 0}, {A, B});
 }
 
 TEST_F(ChannelMigration, NothingIsDoneWithoutACountOrOnceConverted) {
@@ -144,9 +143,9 @@ TEST_F(ChannelMigration, HugeCountsVisitOnlyTheChannelsThatExist) {
   ASSERT_TRUE(layout::WriteKey(std::string(layout::kChannel) + "\\CHANNEL5", {Dword("Frequence", B)}));
   ASSERT_TRUE(layout::WriteKey(std::string(layout::kChannel) + "\\Channel-1", {Dword("Frequence", C)}));
   ASSERT_EQ(0u, layout::RunTranslator());
-  ExpectLayout({{A, ChannelRecord(0, 0, 0, A, "")}, {B, ChannelRecord(1, 0, 0, B, "")},
-                {D, ChannelRecord(2, 0, 0, D, "")}},
-               {}, {A, B, D});
+  ExpectLayout(SUITE_HERE, {{A, ChannelRecord(0, 0, 0, A, "")}, {B, ChannelRecord(1, 0, 0, B, "")},
+                            {D, ChannelRecord(2, 0, 0, D, "")}},
+                           {}, {A, B, D});
 }
 
 TEST_F(ChannelMigration, TheTableStopsAt1024Frequencies) {

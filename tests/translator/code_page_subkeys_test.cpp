@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "code_pages.h"
 #include "old_layout.h"
 #include "registry_key.h"
@@ -18,22 +19,22 @@
 namespace {
 
 using layout::Dword;
+using layout::ReadWritten;
 using layout::Text;
+using layout::Written;
 
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-class CodePageSubkeys : public suite_test::CodePageTest {
+class CodePageSubkeys : public layout::FreshLayout<suite_test::CodePageTest> {
  protected:
   void SetUp() override {
-    CodePageTest::SetUp();
+    FreshLayout::SetUp();
     if (HasFatalFailure()) return;
     // The code page's two-byte character (one whose second byte is a
     // backslash where there is one) as one UTF-16 unit.
     const std::string c = suite_test::DoubleByteName(*page_, "");
     ASSERT_EQ(1, MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, c.data(), 2, &wide_, 1));
-    layout::DeleteTree(layout::kVideo);
   }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
 
   // Names no count loop forms, of 128 to 255 two-byte characters, some of
   // them starting with the loop's prefix.
@@ -54,7 +55,8 @@ class CodePageSubkeys : public suite_test::CodePageTest {
   // Adds the long names to parent and checks that the longest one does not
   // fit the 256 bytes of a name of 255 single-byte characters: the listing
   // must give it more room, or pass it over.
-  void AddLongNames(const std::string& parent, const char* prefix) {
+  void AddLongNames(suite_test::Caller caller, const std::string& parent, const char* prefix) {
+    const auto trace = caller.Trace();
     for (const std::wstring& name : LongNames(prefix)) ASSERT_TRUE(CreateWide(parent, name)) << name.size();
     suite::RegKey key;
     ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), 0,
@@ -81,7 +83,7 @@ class CodePageSubkeys : public suite_test::CodePageTest {
 
 TEST_F(CodePageSubkeys, TheVisitListsPastNamesOfUpTo255Characters) {
   for (const char* name : {"task0", "task2"}) ASSERT_TRUE(layout::WriteKey(std::string(layout::kTasks) + "\\" + name));
-  AddLongNames(layout::kTasks, "task");
+  AddLongNames(SUITE_HERE, layout::kTasks, "task");
   ASSERT_FALSE(HasFatalFailure());
   const struct {
     DWORD count;
@@ -109,7 +111,8 @@ TEST_F(CodePageSubkeys, TheVisitListsPastNamesOfUpTo255Characters) {
 
 // The old layout with tasks 0 and 2 and channels 0, 3 and 5 (two distinct
 // frequencies), under the given counts.
-void WriteOldLayout(DWORD taskNum, DWORD totalChannel) {
+void WriteOldLayout(suite_test::Caller caller, DWORD taskNum, DWORD totalChannel) {
+  const auto trace = caller.Trace();
   ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", taskNum)}));
   ASSERT_TRUE(layout::WriteKey(layout::TaskKey(0), {Dword("ChNum", 3), Dword("Mode", 0x100), Dword("Daily", 0),
                                                     Dword("Year", 2026), Text("Comments", "first")}));
@@ -121,17 +124,9 @@ void WriteOldLayout(DWORD taskNum, DWORD totalChannel) {
   ASSERT_TRUE(layout::WriteKey(layout::ChannelKey(5), {Dword("Frequence", 8800), Dword("Favor", 1)}));
 }
 
-struct Written {
-  layout::Values tasks, warden, channel, data;
-};
-Written ReadWritten() {
-  return Written{layout::ReadValues(layout::kTasks), layout::ReadValues(layout::kWarden),
-                 layout::ReadValues(layout::kChannel), layout::ReadValues(layout::kData)};
-}
-
 TEST_F(CodePageSubkeys, RegmigrateWithAHugeCountVisitsOnlyTheSubkeysThatExist) {
   // The plain loop's result, from counts it can run through.
-  WriteOldLayout(3, 6);
+  WriteOldLayout(SUITE_HERE, 3, 6);
   ASSERT_EQ(0u, layout::RunTranslator());
   const Written plain = ReadWritten();
   ASSERT_EQ(Dword("", 2).data, plain.warden.at("NumOfTask").second);
@@ -141,9 +136,9 @@ TEST_F(CodePageSubkeys, RegmigrateWithAHugeCountVisitsOnlyTheSubkeysThatExist) {
   // The same subkeys with long names among them, under counts whose plain
   // loop would take days.
   layout::DeleteTree(layout::kVideo);
-  WriteOldLayout(0xFFFFFFFF, 0xFFFFFFFF);
-  AddLongNames(layout::kTasks, "task");
-  AddLongNames(layout::kChannel, "Channel");
+  WriteOldLayout(SUITE_HERE, 0xFFFFFFFF, 0xFFFFFFFF);
+  AddLongNames(SUITE_HERE, layout::kTasks, "task");
+  AddLongNames(SUITE_HERE, layout::kChannel, "Channel");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(0u, layout::RunTranslator()) << "regmigrate did not end within 120 s";
   const Written got = ReadWritten();

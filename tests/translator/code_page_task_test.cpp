@@ -23,15 +23,7 @@ std::string Repeat(const std::string& unit, size_t count) {
   return out;
 }
 
-class CodePageTasks : public suite_test::CodePageTest {
- protected:
-  void SetUp() override {
-    CodePageTest::SetUp();
-    if (HasFatalFailure()) return;
-    layout::DeleteTree(layout::kVideo);
-  }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-};
+class CodePageTasks : public layout::FreshLayout<suite_test::CodePageTest> {};
 
 TEST_F(CodePageTasks, TextsAreCutAtTheirLastWholeCharacter) {
   const std::string c = suite_test::DoubleByteName(*page_, "");

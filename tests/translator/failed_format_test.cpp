@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "caller.h"
 #include "iat_hook.h"
 #include "old_layout.h"
 #include "records.h"
@@ -25,14 +26,12 @@ LPVOID WINAPI FailingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
   return reinterpret_cast<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>(g_realHeapAlloc)(heap, flags, bytes);
 }
 
-class FailedFormat : public ::testing::Test {
+class FailedFormat : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-
   // Runs one migration with the occurrence-th request of size bytes failing.
   template <typename Migration>
-  void RunFailing(SIZE_T bytes, int occurrence, Migration migration) {
+  void RunFailing(suite_test::Caller caller, SIZE_T bytes, int occurrence, Migration migration) {
+    const auto trace = caller.Trace();
     iat::Replacement hook("KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(&FailingHeapAlloc));
     ASSERT_TRUE(hook.installed());
     g_realHeapAlloc = hook.original();
@@ -72,7 +71,7 @@ TEST_F(FailedFormat, TheTaskInHandIsLeftOut) {
       ASSERT_TRUE(layout::WriteKey(std::string(layout::kTasks) + "\\task" + std::to_string(i),
                                    {Dword("ChNum", 10 + i), Dword("Mode", 2), Dword("Daily", 1)}));
     }
-    RunFailing(row.bytes, row.occurrence, &CTranslatorApp::MigrateRecordingTasks);
+    RunFailing(SUITE_HERE, row.bytes, row.occurrence, &CTranslatorApp::MigrateRecordingTasks);
 
     const layout::Values tasks = layout::ReadValues(layout::kTasks);
     const layout::Values warden = layout::ReadValues(layout::kWarden);
@@ -95,7 +94,7 @@ TEST_F(FailedFormat, TheChannelInHandIsLeftOut) {
   ASSERT_TRUE(layout::WriteKey(list + "\\Channel0", {Dword("Frequence", 8750), Dword("Favor", 0)}));
   ASSERT_TRUE(layout::WriteKey(list + "\\Channel1", {Dword("Frequence", 9980), Dword("Favor", 1), Dword("Preset", 3)}));
   ASSERT_TRUE(layout::WriteKey(list + "\\Channel2", {Dword("Frequence", 10560)}));
-  RunFailing(5, 2, &CTranslatorApp::MigrateFmChannels);
+  RunFailing(SUITE_HERE, 5, 2, &CTranslatorApp::MigrateFmChannels);
 
   const layout::Values data = layout::ReadValues(layout::kData);
   ASSERT_EQ(2u, data.size());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "old_layout.h"
 #include "suite_test.h"
 
@@ -59,23 +60,22 @@ struct Call {
   std::string function, argument;
 };
 
-class InterruptedMigration : public ::testing::Test {
+class InterruptedMigration : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-  void Reset() {
+  void Reset(suite_test::Caller caller) {
+    const auto trace = caller.Trace();
     layout::DeleteTree(layout::kVideo);
     WriteOldLayout();
   }
 };
 
 TEST_F(InterruptedMigration, EndsBeforeTheMarkHealAndTheWindowHoldsOnlyWrites) {
-  Reset();
+  Reset(SUITE_HERE);
   ASSERT_EQ(0u, layout::RunTranslator());
   const Tree finished = ReadTree();
 
   // One whole run of the helper, with every registry call it makes.
-  Reset();
+  Reset(SUITE_HERE);
   std::string output;
   ASSERT_EQ(0u, RunInterrupted(0, &output));
   ASSERT_EQ("", layout::ChangedNames(finished, ReadTree())) << "the helper converts as regmigrate.exe does";
@@ -116,7 +116,7 @@ TEST_F(InterruptedMigration, EndsBeforeTheMarkHealAndTheWindowHoldsOnlyWrites) {
   for (size_t k = 1; k <= calls.size(); k += step) ends.push_back(k);
   for (size_t k : {mark, mark + 1, complete, complete + 1, calls.size()}) ends.push_back(k);
   for (size_t k : ends) {
-    Reset();
+    Reset(SUITE_HERE);
     ASSERT_EQ(77u, RunInterrupted(k)) << "end at call " << k;
     const bool marked = layout::KeyExists(layout::kData);
     EXPECT_EQ(k > mark, marked) << "end at call " << k;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "caller.h"
 #include "iat_hook.h"
 #include "old_layout.h"
 #include "registry_refusal.h"
@@ -14,7 +15,9 @@
 namespace {
 
 using layout::Dword;
+using layout::ReadWritten;
 using layout::Text;
+using layout::Written;
 
 using layout::TaskKey;
 using layout::ChannelKey;
@@ -34,14 +37,6 @@ void WriteOldLayout() {
   ASSERT_TRUE(layout::WriteKey(ChannelKey(7), {Dword("Frequence", 9999)}));  // beyond the count
 }
 
-struct Written {
-  layout::Values tasks, warden, channel, data;
-};
-Written ReadWritten() {
-  return Written{layout::ReadValues(layout::kTasks), layout::ReadValues(layout::kWarden),
-                 layout::ReadValues(layout::kChannel), layout::ReadValues(layout::kData)};
-}
-
 // The keys the migrations open, counted through the import table.
 int g_opens = 0;
 decltype(&RegOpenKeyExA) g_realOpen = nullptr;
@@ -50,16 +45,14 @@ LONG WINAPI CountingOpenKeyExA(HKEY key, LPCSTR path, DWORD options, REGSAM acce
   return g_realOpen(key, path, options, access, result);
 }
 
-class SubkeyListingFailure : public ::testing::Test {
+class SubkeyListingFailure : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-
   // Prepares the old layout and runs both migrations while the subkey count
   // and listing fail from the given calls on (0: never), and the listing's
   // call listingFailsAt alone answers onceStatus; opens: the keys opened.
-  Written Migrate(int countFailsFrom, int listingFailsFrom, int listingFailsAt = 0,
+  Written Migrate(suite_test::Caller caller, int countFailsFrom, int listingFailsFrom, int listingFailsAt = 0,
                   LONG onceStatus = ERROR_NO_MORE_ITEMS, int* opens = nullptr) {
+    const auto trace = caller.Trace();
     layout::DeleteTree(layout::kVideo);
     WriteOldLayout();
     {
@@ -79,7 +72,7 @@ class SubkeyListingFailure : public ::testing::Test {
 };
 
 TEST_F(SubkeyListingFailure, GivesWhatThePlainLoopGives) {
-  const Written plain = Migrate(0, 0);
+  const Written plain = Migrate(SUITE_HERE, 0, 0);
   // What the plain loop gives: tasks 0 and 2, and two distinct frequencies.
   ASSERT_EQ(Dword("", 2).data, plain.warden.at("NumOfTask").second);
   ASSERT_EQ(1u, plain.tasks.count("1"));
@@ -100,7 +93,7 @@ TEST_F(SubkeyListingFailure, GivesWhatThePlainLoopGives) {
       {"listing fails at the task key's last name", 0, 3},
   };
   for (const Row& row : rows) {
-    const Written got = Migrate(row.countFailsFrom, row.listingFailsFrom);
+    const Written got = Migrate(SUITE_HERE, row.countFailsFrom, row.listingFailsFrom);
     EXPECT_EQ("", layout::ChangedNames(plain.tasks, got.tasks)) << row.what << ": task records";
     EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";
     EXPECT_EQ("", layout::ChangedNames(plain.channel, got.channel)) << row.what << ": channel tables";
@@ -114,8 +107,8 @@ TEST_F(SubkeyListingFailure, GivesWhatThePlainLoopGives) {
 // plain loop would open every index below the stored count.
 TEST_F(SubkeyListingFailure, AListingThatEndsEarlyOnceIsListedAgainWithoutThePlainLoop) {
   int plainOpens = 0, fallbackOpens = 0;
-  const Written plain = Migrate(0, 0, 0, ERROR_NO_MORE_ITEMS, &plainOpens);
-  Migrate(0, 1, 0, ERROR_NO_MORE_ITEMS, &fallbackOpens);
+  const Written plain = Migrate(SUITE_HERE, 0, 0, 0, ERROR_NO_MORE_ITEMS, &plainOpens);
+  Migrate(SUITE_HERE, 0, 1, 0, ERROR_NO_MORE_ITEMS, &fallbackOpens);
   // What the opens show: the plain loop tries tasks 1 and 3 and channel 1.
   ASSERT_EQ(plainOpens + 3, fallbackOpens);
 
@@ -134,7 +127,7 @@ TEST_F(SubkeyListingFailure, AListingThatEndsEarlyOnceIsListedAgainWithoutThePla
   };
   for (const Row& row : rows) {
     int opens = 0;
-    const Written got = Migrate(0, 0, row.listingFailsAt, row.status, &opens);
+    const Written got = Migrate(SUITE_HERE, 0, 0, row.listingFailsAt, row.status, &opens);
     EXPECT_EQ(plainOpens, opens) << row.what << ": keys opened";
     EXPECT_EQ("", layout::ChangedNames(plain.tasks, got.tasks)) << row.what << ": task records";
     EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";

@@ -99,6 +99,10 @@ std::vector<std::string> Subkeys(const std::string& path) {
   return names;
 }
 
+Written ReadWritten() {
+  return Written{ReadValues(kTasks), ReadValues(kWarden), ReadValues(kChannel), ReadValues(kData)};
+}
+
 DWORD RunTranslator(const std::string& arguments, const std::vector<std::string>& extraEnvironment) {
   std::vector<std::string> environment;
   if (!extraEnvironment.empty()) {

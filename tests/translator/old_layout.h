@@ -2,6 +2,7 @@
 // wrote, straight through the registry API.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <map>
@@ -42,6 +43,34 @@ using Values = std::map<std::string, std::pair<DWORD, std::string>>;
 Values ReadValues(const std::string& path);
 // Names of a key's subkeys.
 std::vector<std::string> Subkeys(const std::string& path);
+
+// Everything the translator writes: the task records and their count, the
+// channel tables and the channel records.
+struct Written {
+  Values tasks, warden, channel, data;
+  bool operator==(const Written& o) const {
+    return tasks == o.tasks && warden == o.warden && channel == o.channel && data == o.data;
+  }
+};
+Written ReadWritten();
+
+// Fixture of the tests that rewrite the suite's keys: everything below the
+// video key is deleted before and after each test. Base is ::testing::Test
+// or a fixture derived from it; a fixture that adds to SetUp calls this one
+// first and returns on a fatal failure.
+template <class Base = ::testing::Test>
+class FreshLayout : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    if (this->HasFatalFailure()) return;
+    DeleteTree(kVideo);
+  }
+  void TearDown() override {
+    DeleteTree(kVideo);
+    Base::TearDown();
+  }
+};
 
 // The names whose entries differ between two maps by name, of one key's
 // values or of a tree's keys: " name" for one changed or missing, " +name"

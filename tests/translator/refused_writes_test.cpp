@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "old_layout.h"
 #include "registry_refusal.h"
 #include "row_trace.h"
@@ -85,7 +86,8 @@ TEST(RefusalModel, KeyAndValueLimitsAndChosenWrites) {
 // --- The recording tasks -------------------------------------------------
 
 // Old tasks 0 to count-1; task i is on channel 100 + i.
-void WriteTasks(int count) {
+void WriteTasks(suite_test::Caller caller, int count) {
+  const auto trace = caller.Trace();
   ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", static_cast<DWORD>(count))}));
   for (int i = 0; i < count; ++i) {
     ASSERT_TRUE(layout::WriteKey(std::string(layout::kTasks) + "\\task" + std::to_string(i),
@@ -95,7 +97,8 @@ void WriteTasks(int count) {
 
 // The channels of the written task records in record order. "NumOfTask"
 // must name exactly the records that are there.
-std::vector<DWORD> WrittenTaskChannels() {
+std::vector<DWORD> WrittenTaskChannels(suite_test::Caller caller) {
+  const auto trace = caller.Trace();
   const layout::Values warden = layout::ReadValues(layout::kWarden);
   const layout::Values records = layout::ReadValues(layout::kTasks);
   std::vector<DWORD> channels;
@@ -116,16 +119,19 @@ std::vector<DWORD> WrittenTaskChannels() {
   return channels;
 }
 
-class RefusedWrites : public ::testing::Test {
+class RefusedWrites : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
   // Each runs its migration under the refusal model; gives the refused writes.
-  std::vector<Write> MigrateTasks(const Rules& rules) { return Migrate(rules, &CTranslatorApp::MigrateRecordingTasks); }
-  std::vector<Write> MigrateChannels(const Rules& rules) { return Migrate(rules, &CTranslatorApp::MigrateFmChannels); }
+  std::vector<Write> MigrateTasks(suite_test::Caller caller, const Rules& rules) {
+    return Migrate(caller, rules, &CTranslatorApp::MigrateRecordingTasks);
+  }
+  std::vector<Write> MigrateChannels(suite_test::Caller caller, const Rules& rules) {
+    return Migrate(caller, rules, &CTranslatorApp::MigrateFmChannels);
+  }
 
  private:
-  std::vector<Write> Migrate(const Rules& rules, void (CTranslatorApp::*migration)()) {
+  std::vector<Write> Migrate(suite_test::Caller caller, const Rules& rules, void (CTranslatorApp::*migration)()) {
+    const auto trace = caller.Trace();
     RefusingRegistry model(rules);
     EXPECT_TRUE(model.installed());
     (app_.*migration)();
@@ -135,12 +141,12 @@ class RefusedWrites : public ::testing::Test {
 };
 
 TEST_F(RefusedWrites, TasksUnderWindows95KeyLimitAreAPrefix) {
-  WriteTasks(100);
+  WriteTasks(SUITE_HERE, 100);
   Rules rules;
   rules.win95KeyLimit = true;
   rules.win9xValueLimit = true;
-  const std::vector<Write> refused = MigrateTasks(rules);
-  const std::vector<DWORD> channels = WrittenTaskChannels();
+  const std::vector<Write> refused = MigrateTasks(SUITE_HERE, rules);
+  const std::vector<DWORD> channels = WrittenTaskChannels(SUITE_HERE);
   ASSERT_FALSE(refused.empty()) << "100 records of 1024 bytes must pass 64 KB";
   EXPECT_GT(channels.size(), 50u);
   for (size_t i = 0; i < channels.size(); ++i) EXPECT_EQ(100 + i, channels[i]) << "record " << i;
@@ -164,14 +170,14 @@ TEST_F(RefusedWrites, LaterTasksCloseTheGapOfARefusedRecord) {
   for (size_t c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
     SCOPED_TRACE(testing::Message() << "refused writes " << testing::PrintToString(cases[c].refusedNumbers));
     layout::DeleteTree(layout::kVideo);
-    WriteTasks(5);
+    WriteTasks(SUITE_HERE, 5);
     Rules rules;
     rules.refusedNumbers = cases[c].refusedNumbers;
     rules.error = ERROR_DISK_FULL;
-    const std::vector<Write> refused = MigrateTasks(rules);
+    const std::vector<Write> refused = MigrateTasks(SUITE_HERE, rules);
     ASSERT_EQ(cases[c].refusedNumbers.size(), refused.size());
     EXPECT_TRUE(refused[0].In(layout::kTasks)) << refused[0].key;
-    EXPECT_EQ(cases[c].channels, WrittenTaskChannels());
+    EXPECT_EQ(cases[c].channels, WrittenTaskChannels(SUITE_HERE));
   }
 }
 
@@ -184,7 +190,8 @@ struct OldChannel {
   int favor;
 };
 
-void WriteChannels(const std::vector<OldChannel>& channels) {
+void WriteChannels(suite_test::Caller caller, const std::vector<OldChannel>& channels) {
+  const auto trace = caller.Trace();
   ASSERT_TRUE(layout::WriteKey(layout::kChannel, {Dword("Total Channel", static_cast<DWORD>(channels.size()))}));
   for (size_t i = 0; i < channels.size(); ++i) {
     std::vector<layout::Value> values = {Dword("Frequence", channels[i].frequency)};
@@ -202,7 +209,8 @@ struct ChannelList {
   DWORD count = 0;
 };
 
-ChannelList ReadChannelList() {
+ChannelList ReadChannelList(suite_test::Caller caller) {
+  const auto trace = caller.Trace();
   ChannelList list;
   for (const auto& value : layout::ReadValues(layout::kData))
     list.records[static_cast<DWORD>(std::stoul(value.first))] = value.second.second;
@@ -226,7 +234,8 @@ ChannelList ReadChannelList() {
 
 // The count names exactly the records; every table entry points at a record
 // that says so, and every record at its channel-table entry.
-void ExpectBound(const ChannelList& list, const std::string& what) {
+void ExpectBound(suite_test::Caller caller, const ChannelList& list, const std::string& what) {
+  const auto trace = caller.Trace();
   EXPECT_EQ(list.records.size(), list.count) << what << ": records and Total Channel";
   for (const auto& record : list.records) {
     const DWORD frequency = record.first;
@@ -270,20 +279,20 @@ TEST_F(RefusedWrites, ChannelsUnderWindows95KeyLimitAreABoundPrefix) {
     old.push_back({static_cast<DWORD>(8750 + 10 * i), i % 13 == 0 ? -1 : i % 13, i % 3 == 0 ? -1 : i % 3});
     if (i % 4 == 3) old.push_back({static_cast<DWORD>(8750 + 10 * (i / 2)), (i / 4) % 11, 4});
   }
-  WriteChannels(old);
-  MigrateChannels(Rules());
-  const ChannelList full = ReadChannelList();
+  WriteChannels(SUITE_HERE, old);
+  MigrateChannels(SUITE_HERE, Rules());
+  const ChannelList full = ReadChannelList(SUITE_HERE);
   ASSERT_EQ(200u, full.count);
-  ExpectBound(full, "without refusals");
+  ExpectBound(SUITE_HERE, full, "without refusals");
 
   layout::DeleteTree(layout::kVideo);
-  WriteChannels(old);
+  WriteChannels(SUITE_HERE, old);
   Rules rules;
   rules.win95KeyLimit = true;
   rules.win9xValueLimit = true;
-  const std::vector<Write> refused = MigrateChannels(rules);
-  const ChannelList limited = ReadChannelList();
-  ExpectBound(limited, "under the limit");
+  const std::vector<Write> refused = MigrateChannels(SUITE_HERE, rules);
+  const ChannelList limited = ReadChannelList(SUITE_HERE);
+  ExpectBound(SUITE_HERE, limited, "under the limit");
   ASSERT_FALSE(refused.empty()) << "200 records of 528 bytes must pass 64 KB";
   EXPECT_GT(limited.count, 100u);
   EXPECT_LT(limited.count, 200u);
@@ -305,13 +314,13 @@ const DWORD A = 8750, B = 9120, C = 10470, D = 10800;
 bool RecordOfB(const Write& w) { return w.In(layout::kData) && w.value == FrequencyName(B); }
 
 TEST_F(RefusedWrites, ARefusedNewFrequencyGetsNoEntryAndNoIndex) {
-  WriteChannels({{A, 1, 1}, {B, 2, -1}, {C, 3, -1}, {D, -1, 2}});
+  WriteChannels(SUITE_HERE, {{A, 1, 1}, {B, 2, -1}, {C, 3, -1}, {D, -1, 2}});
   Rules rules;
   rules.refuse = &RecordOfB;
-  const std::vector<Write> refused = MigrateChannels(rules);
+  const std::vector<Write> refused = MigrateChannels(SUITE_HERE, rules);
   ASSERT_FALSE(refused.empty());
-  ChannelList list = ReadChannelList();
-  ExpectBound(list, "B refused");
+  ChannelList list = ReadChannelList(SUITE_HERE);
+  ExpectBound(SUITE_HERE, list, "B refused");
   ASSERT_EQ(3u, list.records.size());
   EXPECT_EQ("same", layout::Difference(Channel(0, 1, 1, A), list.records[A]));
   EXPECT_EQ("same", layout::Difference(Channel(1, 3, 0, C), list.records[C]));  // C takes B's index
@@ -324,13 +333,13 @@ TEST_F(RefusedWrites, ARefusedNewFrequencyGetsNoEntryAndNoIndex) {
 bool BClaimsPreset5(const Write& w) { return RecordOfB(w) && U32At(w.data, 4) == 5; }
 
 TEST_F(RefusedWrites, ARefusedPresetClaimLeavesThePresetEntry) {
-  WriteChannels({{A, 5, -1}, {B, -1, 1}, {B, 5, -1}, {C, 6, -1}});
+  WriteChannels(SUITE_HERE, {{A, 5, -1}, {B, -1, 1}, {B, 5, -1}, {C, 6, -1}});
   Rules rules;
   rules.refuse = &BClaimsPreset5;
-  const std::vector<Write> refused = MigrateChannels(rules);
+  const std::vector<Write> refused = MigrateChannels(SUITE_HERE, rules);
   ASSERT_FALSE(refused.empty()) << "no write of B's record claimed preset 5";
-  ChannelList list = ReadChannelList();
-  ExpectBound(list, "B's claim refused");
+  ChannelList list = ReadChannelList(SUITE_HERE);
+  ExpectBound(SUITE_HERE, list, "B's claim refused");
   EXPECT_EQ("same", layout::Difference(Channel(0, 5, 0, A), list.records[A]));
   EXPECT_EQ((std::vector<DWORD>{0, 0, 0, 0, A, C, 0, 0, 0, 0}), list.preset);
   // B keeps what was written of it, if anything, but never preset 5.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
@@ -29,7 +30,9 @@ const char* TypeName(DWORD type) {
   }
 }
 
-void PutValue(const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
+void PutValue(suite_test::Caller caller, const std::string& path, const char* name, DWORD type, const void* data,
+              DWORD size) {
+  const auto trace = caller.Trace();
   suite::RegKey key;
   ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
                                                                        KEY_ALL_ACCESS, nullptr, key.put(), nullptr)));
@@ -54,8 +57,8 @@ class RegistryKey : public ::testing::Test {
     g_b = g_root + "\\Beta";
     suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root);
     const DWORD one = 1;
-    PutValue(g_a, "mark", REG_DWORD, &one, 4);
-    PutValue(g_b, "mark", REG_DWORD, &one, 4);
+    PutValue(SUITE_HERE, g_a, "mark", REG_DWORD, &one, 4);
+    PutValue(SUITE_HERE, g_b, "mark", REG_DWORD, &one, 4);
   }
   void TearDown() override { suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root); }
 };
@@ -214,7 +217,8 @@ TEST_F(RegistryKey, QueryDwordTakesAtMostFourBytes) {
     SCOPED_TRACE(RowTrace("type", TypeName(rows[i].type), "data", data, "missing", rows[i].missing));
     const std::string name = "number" + std::to_string(i);
     if (!rows[i].missing)
-      PutValue(g_a, name.c_str(), rows[i].type, rows[i].data.data(), static_cast<DWORD>(rows[i].data.size()));
+      PutValue(SUITE_HERE, g_a, name.c_str(), rows[i].type, rows[i].data.data(),
+               static_cast<DWORD>(rows[i].data.size()));
     CRegistryKey key;
     ASSERT_EQ(1, key.Open(g_a.c_str()));
     DWORD value = 0xbdbdbdbd;
@@ -243,7 +247,7 @@ TEST_F(RegistryKey, QueryStringTakesAtMost1023Characters) {
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     SCOPED_TRACE(RowTrace("type", TypeName(rows[i].type), "data", rows[i].data));
     const std::string name = "text" + std::to_string(i);
-    PutValue(g_a, name.c_str(), rows[i].type, rows[i].data.data(), static_cast<DWORD>(rows[i].data.size()));
+    PutValue(SUITE_HERE, g_a, name.c_str(), rows[i].type, rows[i].data.data(), static_cast<DWORD>(rows[i].data.size()));
     CRegistryKey key;
     ASSERT_EQ(1, key.Open(g_a.c_str()));
     CString text("sentinel");
@@ -259,7 +263,7 @@ TEST_F(RegistryKey, QueryStringTakesAtMost1023Characters) {
 
 TEST_F(RegistryKey, QueryValueReportsTheSizeNeededAndLeavesTheBufferAlone) {
   const char data[] = "0123456789";
-  PutValue(g_a, "raw", REG_BINARY, data, 10);
+  PutValue(SUITE_HERE, g_a, "raw", REG_BINARY, data, 10);
   CRegistryKey key;
   ASSERT_EQ(1, key.Open(g_a.c_str()));
   unsigned char buffer[12];

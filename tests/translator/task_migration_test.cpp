@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "old_layout.h"
 #include "row_trace.h"
 #include "suite_test.h"
@@ -33,13 +34,11 @@ std::vector<Value> Join(std::vector<Value> a, const std::vector<Value>& b) {
   return a;
 }
 
-class TaskMigration : public ::testing::Test {
+class TaskMigration : public layout::FreshLayout<> {
  protected:
-  void SetUp() override { layout::DeleteTree(layout::kVideo); }
-  void TearDown() override { layout::DeleteTree(layout::kVideo); }
-
   // The records as regmigrate wrote them, with the expected count.
-  void ExpectRecords(const std::vector<std::string>& want) {
+  void ExpectRecords(suite_test::Caller caller, const std::vector<std::string>& want) {
+    const auto trace = caller.Trace();
     const layout::Values values = layout::ReadValues(layout::kTasks);
     for (size_t i = 0; i < want.size(); ++i) {
       const auto found = values.find(std::to_string(i));
@@ -88,7 +87,7 @@ TEST_F(TaskMigration, FmAndTvTasksBecomeExactRecords) {
 
   ASSERT_EQ(0u, layout::RunTranslator());
 
-  ExpectRecords({
+  ExpectRecords(SUITE_HERE, {
       TaskRecord(0x103, 4, 0, kStart, kEnd, 30, 0x00030005)
           .Str(128, "MPEG Layer-3 128k")
           .Str(256, "C:\\Rec\\news.wav")
@@ -120,7 +119,8 @@ TEST_F(TaskMigration, LeftOutTasksCloseTheNumbering) {
 
   ASSERT_EQ(0u, layout::RunTranslator());
 
-  ExpectRecords({TaskRecord(1, 100, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 105, 0, When{}, When{}, 0, 0).str()});
+  ExpectRecords(SUITE_HERE,
+                {TaskRecord(1, 100, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 105, 0, When{}, When{}, 0, 0).str()});
   EXPECT_EQ("old", layout::ReadValues(layout::kTasks).at("9").second);
 }
 
@@ -135,7 +135,7 @@ TEST_F(TaskMigration, NoTasksStillWritesTheCount) {
     ASSERT_TRUE(layout::WriteKey(layout::kWarden, rows[i].warden));
     ASSERT_TRUE(layout::WriteKey(TaskKey("task0"), {Dword("ChNum", 1), Dword("Mode", 1), Dword("Daily", 0)}));
     ASSERT_EQ(0u, layout::RunTranslator());
-    ExpectRecords({});
+    ExpectRecords(SUITE_HERE, {});
   }
 }
 
@@ -155,7 +155,8 @@ TEST_F(TaskMigration, HugeCountsVisitOnlyTheSubkeysThatExist) {
   for (size_t i = 0; i < 7; ++i)
     ASSERT_TRUE(layout::WriteKey(TaskKey(names[i]), {Dword("ChNum", channels[i]), Dword("Mode", 1), Dword("Daily", 0)}));
   ASSERT_EQ(0u, layout::RunTranslator());
-  ExpectRecords({TaskRecord(1, 10, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 11, 0, When{}, When{}, 0, 0).str(),
+  ExpectRecords(SUITE_HERE,
+                {TaskRecord(1, 10, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 11, 0, When{}, When{}, 0, 0).str(),
                  TaskRecord(1, 12, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 40, 0, When{}, When{}, 0, 0).str()});
 
   // A text "123" read as a number: 3,355,185 tasks, three of them present.
@@ -165,7 +166,8 @@ TEST_F(TaskMigration, HugeCountsVisitOnlyTheSubkeysThatExist) {
     ASSERT_TRUE(layout::WriteKey(TaskKey("task" + std::to_string(i)),
                                  {Dword("ChNum", 50 + i), Dword("Mode", 1), Dword("Daily", 0)}));
   ASSERT_EQ(0u, layout::RunTranslator());
-  ExpectRecords({TaskRecord(1, 50, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 51, 0, When{}, When{}, 0, 0).str(),
+  ExpectRecords(SUITE_HERE,
+                {TaskRecord(1, 50, 0, When{}, When{}, 0, 0).str(), TaskRecord(1, 51, 0, When{}, When{}, 0, 0).str(),
                  TaskRecord(1, 52, 0, When{}, When{}, 0, 0).str()});
 }
 
@@ -190,11 +192,11 @@ TEST_F(TaskMigration, TextsAtAndBeyondTheirFields) {
                                                      Text("SaveAs", std::string(row.saveAs, 's')),
                                                      Text("Comments", std::string(row.comments, 'c'))}));
     ASSERT_EQ(0u, layout::RunTranslator());
-    ExpectRecords({TaskRecord(0x100, 1, 0, When{}, When{}, 0, 0)
-                       .Str(128, std::string(row.keptName, 'n'))
-                       .Str(256, std::string(row.keptSaveAs, 's'))
-                       .Str(511, std::string(row.keptComments, 'c'))
-                       .str()});
+    ExpectRecords(SUITE_HERE, {TaskRecord(0x100, 1, 0, When{}, When{}, 0, 0)
+                                   .Str(128, std::string(row.keptName, 'n'))
+                                   .Str(256, std::string(row.keptSaveAs, 's'))
+                                   .Str(511, std::string(row.keptComments, 'c'))
+                                   .str()});
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "caller.h"
 #include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/module.h"
@@ -63,10 +64,12 @@ class UpdateFiles : public ::testing::Test {
       DeleteFileA(path.c_str());
     }
   }
-  void Write(const std::string& path, const std::string& content) {
+  void Write(suite_test::Caller caller, const std::string& path, const std::string& content) {
+    const auto trace = caller.Trace();
     ASSERT_TRUE(suite_test::WriteWholeFile(path, content)) << path;
   }
-  void PlaceInstalledFiles() {
+  void PlaceInstalledFiles(suite_test::Caller caller) {
+    const auto trace = caller.Trace();
     ASSERT_TRUE(suite_test::CopyFileTo(suite_test::WindowsPath(SUITE_UPDATE_FIXTURE_TOOL), suite_ + "\\tool.exe"));
     ASSERT_TRUE(
         suite_test::CopyFileTo(suite_test::WindowsPath(SUITE_UPDATE_FIXTURE_SYSTEM), SystemDir() + "\\zkupd_sys.dll"));
@@ -115,8 +118,8 @@ TEST_F(UpdateFiles, MissingInstalledInfoReadsAsDefaults) {
 }
 
 TEST_F(UpdateFiles, UpdateListComesFromTheCurrentDirectoryFirst) {
-  Write(currentList_, "[Palvex]\r\nFileName=current.exe\r\n");
-  Write(temberList_, "[Palvex]\r\nFileName=tember.exe\r\n");
+  Write(SUITE_HERE, currentList_, "[Palvex]\r\nFileName=current.exe\r\n");
+  Write(SUITE_HERE, temberList_, "[Palvex]\r\nFileName=tember.exe\r\n");
   EXPECT_EQ(0, LoadUpdateList(&record_));  // the numbers are missing: not valid
   EXPECT_STREQ("current.exe", record_.fileName);
 
@@ -135,13 +138,14 @@ TEST_F(UpdateFiles, UpdateListComesFromTheCurrentDirectoryFirst) {
 
 TEST_F(UpdateFiles, UpdateListEntriesPathCodesAndTexts) {
   const std::string longName(40, 'N');
-  Write(temberList_, std::string(kHeader) +
-                         Entry(0, "tool.exe", "5.13.01.2003-1.00", "511") +  // low 8 bits 255
-                         Entry(1, "zkupd_sys.dll", "5.20.02.2004-2.00", "266") +  // low 8 bits 10
-                         Entry(2, longName, "5.13.01.2003-1.00-and-a-long-tail", "11") +
-                         "UpDateFileName3=onlyname.exe\r\nUpDateFilePath3=14\r\n" +
-                         Entry(97, "last.exe", "1.00.00.0000-0.00", "13") +
-                         Entry(98, "e98.exe", "1.00.00.0000-0.00", "11") + Entry(99, "e99.exe", "1.00.00.0000-0.00", "11"));
+  Write(SUITE_HERE, temberList_,
+        std::string(kHeader) +
+            Entry(0, "tool.exe", "5.13.01.2003-1.00", "511") +  // low 8 bits 255
+            Entry(1, "zkupd_sys.dll", "5.20.02.2004-2.00", "266") +  // low 8 bits 10
+            Entry(2, longName, "5.13.01.2003-1.00-and-a-long-tail", "11") +
+            "UpDateFileName3=onlyname.exe\r\nUpDateFilePath3=14\r\n" +
+            Entry(97, "last.exe", "1.00.00.0000-0.00", "13") +
+            Entry(98, "e98.exe", "1.00.00.0000-0.00", "11") + Entry(99, "e99.exe", "1.00.00.0000-0.00", "11"));
   EXPECT_EQ(1, LoadUpdateList(&record_));
   EXPECT_EQ(1, record_.valid);
   EXPECT_EQ(2003, record_.timeYear);
@@ -179,15 +183,16 @@ TEST_F(UpdateFiles, UpdateListEntriesPathCodesAndTexts) {
 }
 
 TEST_F(UpdateFiles, InstalledVersionsComeFromTheFilesAndAreWrittenBack) {
-  PlaceInstalledFiles();
-  Write(installed_, std::string(kHeader) +
-                        Entry(0, "tool.exe", "0.00.00.0000-0.00", "11") +
-                        Entry(1, "zkupd_sys.dll", "0.00.00.0000-0.00", "266") +
-                        Entry(2, "lib.dll", "stale-15", "15") +      // code 15 is refused
-                        Entry(3, "missing.exe", "stale-missing", "11") +
-                        Entry(4, "unused.exe", "stale-unused", "255") +
-                        Entry(99, "tool.exe", "0.99", "11") +       // read by this loader only
-                        Entry(100, "tool.exe", "stale-100", "11"));
+  PlaceInstalledFiles(SUITE_HERE);
+  Write(SUITE_HERE, installed_,
+        std::string(kHeader) +
+            Entry(0, "tool.exe", "0.00.00.0000-0.00", "11") +
+            Entry(1, "zkupd_sys.dll", "0.00.00.0000-0.00", "266") +
+            Entry(2, "lib.dll", "stale-15", "15") +      // code 15 is refused
+            Entry(3, "missing.exe", "stale-missing", "11") +
+            Entry(4, "unused.exe", "stale-unused", "255") +
+            Entry(99, "tool.exe", "0.99", "11") +       // read by this loader only
+            Entry(100, "tool.exe", "stale-100", "11"));
   EXPECT_EQ(1, LoadInstalledInfo(&record_));
 
   const struct {
@@ -216,8 +221,9 @@ TEST_F(UpdateFiles, InstalledVersionsComeFromTheFilesAndAreWrittenBack) {
 }
 
 TEST_F(UpdateFiles, SaveWritesTheRecordAndLeavesUnusedEntriesKeys) {
-  Write(installed_, "[Palvex]\r\n" + Entry(5, "keep5.exe", "5.55", "11") + Entry(98, "keep98.exe", "9.8", "11") +
-                        "Other=kept\r\n");
+  Write(SUITE_HERE, installed_,
+        "[Palvex]\r\n" + Entry(5, "keep5.exe", "5.55", "11") + Entry(98, "keep98.exe", "9.8", "11") +
+            "Other=kept\r\n");
   std::memset(&record_, 0, sizeof record_);
   record_.timeYear = 2004;
   record_.timeMon = 12;
@@ -304,25 +310,25 @@ TEST_F(UpdateFiles, EnsureInstalledInfoCopiesButNeverOverwrites) {
   EXPECT_FALSE(Exists(installed_));
 
   // The update folder's list is copied.
-  Write(temberList_, list);
+  Write(SUITE_HERE, temberList_, list);
   EXPECT_EQ(1, EnsureInstalledInfo());
   EXPECT_EQ(list, suite_test::ReadWholeFile(installed_));
 
   // An existing installed information stays as it is.
-  Write(installed_, "[Palvex]\r\nFileName=mine.exe\r\n");
-  Write(currentList_, list);
+  Write(SUITE_HERE, installed_, "[Palvex]\r\nFileName=mine.exe\r\n");
+  Write(SUITE_HERE, currentList_, list);
   EXPECT_EQ(1, EnsureInstalledInfo());
   EXPECT_EQ("[Palvex]\r\nFileName=mine.exe\r\n", suite_test::ReadWholeFile(installed_));
 
   // The current directory's list comes first.
   ASSERT_TRUE(DeleteFileA(installed_.c_str()));
-  Write(currentList_, "[Palvex]\r\nFileName=current.exe\r\n");
+  Write(SUITE_HERE, currentList_, "[Palvex]\r\nFileName=current.exe\r\n");
   EXPECT_EQ(1, EnsureInstalledInfo());
   EXPECT_EQ("[Palvex]\r\nFileName=current.exe\r\n", suite_test::ReadWholeFile(installed_));
 }
 
 TEST_F(UpdateFiles, EnsureInstalledInfoDoesNotMakeTheSuiteFolder) {
-  Write(currentList_, std::string(kHeader));
+  Write(SUITE_HERE, currentList_, std::string(kHeader));
   RemoveDirectoryA(library_.c_str());
   RemoveDirectoryA(tember_.c_str());
   if (!RemoveDirectoryA(suite_.c_str())) GTEST_SKIP() << "the suite folder holds other files";
@@ -331,13 +337,15 @@ TEST_F(UpdateFiles, EnsureInstalledInfoDoesNotMakeTheSuiteFolder) {
 }
 
 TEST_F(UpdateFiles, CheckAgainstRealFiles) {
-  PlaceInstalledFiles();
-  Write(installed_, std::string(kHeader) + Entry(0, "tool.exe", "", "11") + Entry(1, "zkupd_sys.dll", "", "10") +
-                        Entry(2, "", "", "11"));
-  Write(currentList_, std::string(kHeader) +
-                          Entry(0, "NEWTOOL.EXE", "5.13.01.2003-1.01", "11") +   // contains tool.exe; newer
-                          Entry(1, "zkupd_sys.dll", "5.20.02.2004-2.00", "10") +  // same version
-                          Entry(2, "fresh.ocx", "1.00.00.0000-0.00", "11"));      // not installed
+  PlaceInstalledFiles(SUITE_HERE);
+  Write(SUITE_HERE, installed_,
+        std::string(kHeader) + Entry(0, "tool.exe", "", "11") + Entry(1, "zkupd_sys.dll", "", "10") +
+            Entry(2, "", "", "11"));
+  Write(SUITE_HERE, currentList_,
+        std::string(kHeader) +
+            Entry(0, "NEWTOOL.EXE", "5.13.01.2003-1.01", "11") +   // contains tool.exe; newer
+            Entry(1, "zkupd_sys.dll", "5.20.02.2004-2.00", "10") +  // same version
+            Entry(2, "fresh.ocx", "1.00.00.0000-0.00", "11"));      // not installed
   UpdateInfo installed{};
   ASSERT_EQ(1, LoadInstalledInfo(&installed));
   ASSERT_EQ(1, LoadUpdateList(&PendingUpdates));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/module.h"
@@ -57,7 +58,8 @@ class VersionQueries : public ::testing::Test {
 
   // Copies a fixture into folder under a name of this test's own; gives the
   // bare file name. A missing fixture places nothing.
-  std::string Place(Fixture f, const std::string& folder) {
+  std::string Place(suite_test::Caller caller, Fixture f, const std::string& folder) {
+    const auto trace = caller.Trace();
     const std::string name = tag_ + "_" + std::to_string(int(f)) + ".exe";
     if (f != MISSING) {
       const std::string path = folder + "\\" + name;
@@ -145,7 +147,7 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
       case IN_CURRENT: folder = current_; break;
       case IN_TEMBER: folder = suite_test::SystemDir() + "\\Palvex\\Tember"; break;
     }
-    const std::string name = (c.leadingBackslash ? "\\" : "") + Place(c.fixture, folder);
+    const std::string name = (c.leadingBackslash ? "\\" : "") + Place(SUITE_HERE, c.fixture, folder);
     char text[100];
     std::memset(text, 0xbd, sizeof text);
     EXPECT_EQ(c.result, c.query(name.c_str(), text, sizeof text));
@@ -156,8 +158,8 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
 TEST_F(VersionQueries, RefusedPathCodesLeaveTheBufferAlone) {
   // The file is there in every folder a code could name, so only the code
   // itself can refuse.
-  const std::string name = Place(FIXED, suite_test::SystemDir() + "\\Palvex\\Tember\\Library");
-  Place(FIXED, suite_test::SystemDir());
+  const std::string name = Place(SUITE_HERE, FIXED, suite_test::SystemDir() + "\\Palvex\\Tember\\Library");
+  Place(SUITE_HERE, FIXED, suite_test::SystemDir());
   const PathCode refused[] = {0, 9, TemberLibraryDir, 16, 255};
   for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
     SCOPED_TRACE(suite_test::RowTrace("code", refused[i]));
@@ -193,7 +195,7 @@ TEST_F(VersionQueries, NeverWriteBeyondTheCallersBuffer) {
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const BufferCase& c = cases[i];
     SCOPED_TRACE(suite_test::RowTrace("fixture", kFixtureNames[c.fixture], "size", c.size));
-    const std::string name = "\\" + Place(c.fixture, suite_test::SystemDir());
+    const std::string name = "\\" + Place(SUITE_HERE, c.fixture, suite_test::SystemDir());
     char buffer[300];
     std::memset(buffer, 0xbd, sizeof buffer);
     EXPECT_EQ(c.result, GetSystemFileVersion(name.c_str(), buffer, c.size));

@@ -1,0 +1,146 @@
+// The subkey visit that the migrations use: the visit's windows in loop
+// order, its fallback to the plain loop when there is no memory for the
+// window or a later listing keeps failing, and a listing that fails once,
+// which is listed again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "caller.h"
+#include "iat_hook.h"
+#include "registry_refusal.h"
+#include "registry_key.h"
+#include "subkey_visit.h"
+#include "suitelib/owners.h"
+
+namespace {
+
+// The process heap as the visit sees it: fails for the one size the test
+// names.
+size_t g_failSize = 0;
+void* g_realHeapAlloc = nullptr;
+LPVOID WINAPI FailingHeapAllocOfSize(HANDLE heap, DWORD flags, SIZE_T bytes) {
+  if (bytes == g_failSize) return nullptr;
+  return reinterpret_cast<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>(g_realHeapAlloc)(heap, flags, bytes);
+}
+
+class SubkeyVisit : public ::testing::Test {
+ protected:
+  // A key of its own per test, so that the tests can run side by side.
+  std::string root_;
+  void SetUp() override {
+    root_ = std::string("Software\\SuiteTests\\SubkeyVisit\\") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    TearDown();
+    for (const char* name : {"task2", "task0", "other", "task-1"}) AddSubkey(SUITE_HERE, name);
+  }
+  void AddSubkey(suite_test::Caller caller, const char* name) {
+    const auto trace = caller.Trace();
+    suite::RegKey key;
+    ASSERT_EQ(ERROR_SUCCESS,
+              suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str(), 0,
+                                                          nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr)));
+  }
+  void TearDown() override {
+    for (const char* name : {"task2", "task0", "other", "task-1", "task3"})
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\SuiteTests\\SubkeyVisit");  // once the last test's key is gone
+  }
+  std::string Visit(suite_test::Caller caller, DWORD count, size_t window = CSubkeyVisit::kWindow) {
+    const auto trace = caller.Trace();
+    CRegistryKey key;
+    EXPECT_EQ(1, key.Open(root_.c_str()));
+    CSubkeyVisit visit(window);
+    visit.Collect(&key, "task", count);
+    std::string order;
+    DWORD index = 0;
+    while (visit.Next(&index)) order += std::to_string(index) + " ";
+    return order;
+  }
+};
+
+TEST_F(SubkeyVisit, VisitsExistingSubkeysInLoopOrder) {
+  EXPECT_EQ("0 2 ", Visit(SUITE_HERE, 5));
+  // task-1 is index 4,294,967,295, which no count reaches.
+  EXPECT_EQ("0 2 ", Visit(SUITE_HERE, 0xFFFFFFFF));
+  EXPECT_EQ("0 ", Visit(SUITE_HERE, 2));
+  EXPECT_EQ("", Visit(SUITE_HERE, 0));
+}
+
+TEST_F(SubkeyVisit, WithoutMemoryForTheListEveryIndexIsVisited) {
+  iat::Replacement hook("KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(&FailingHeapAllocOfSize));
+  ASSERT_TRUE(hook.installed());
+  g_realHeapAlloc = hook.original();
+  g_failSize = 4 * sizeof(uint32_t);  // the window for the four subkeys
+  EXPECT_EQ("0 1 2 3 4 ", Visit(SUITE_HERE, 5));
+  g_failSize = 0;
+}
+
+TEST_F(SubkeyVisit, SmallWindowsListTheKeyAgainInLoopOrder) {
+  for (size_t window : {1, 2, 3}) {
+    SCOPED_TRACE("window " + std::to_string(window));
+    EXPECT_EQ("0 2 ", Visit(SUITE_HERE, 5, window));
+    EXPECT_EQ("0 2 ", Visit(SUITE_HERE, 0xFFFFFFFF, window));
+    EXPECT_EQ("0 ", Visit(SUITE_HERE, 2, window));
+  }
+}
+
+TEST_F(SubkeyVisit, AListingThatKeepsFailingHandsOverToThePlainLoopAfterTheLastIndex) {
+  // Window 1 over task0, task2 and task3 with a count of 5: one pass per
+  // index, each listing the 5 subkeys and then the list's end (6 calls).
+  // Every count or listing fails from the given call on.
+  AddSubkey(SUITE_HERE, "task3");
+  const struct {
+    const char* name;
+    int infoFailFrom;
+    int enumFailFrom;
+    const char* visited;
+  } rows[] = {
+      {"no failure", 0, 0, "0 2 3 "},
+      {"first count", 1, 0, "0 1 2 3 4 "},
+      {"first listing", 0, 1, "0 1 2 3 4 "},
+      {"second count", 2, 0, "0 1 2 3 4 "},
+      {"second listing, midway", 0, 8, "0 1 2 3 4 "},
+      {"third count", 3, 0, "0 2 3 4 "},
+      {"third listing, at its end", 0, 18, "0 2 3 4 "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The key's count and listing as the visit sees them.
+    refusal::FailingListing failing(row.infoFailFrom, row.enumFailFrom);
+    ASSERT_TRUE(failing.installed());
+    EXPECT_EQ(row.visited, Visit(SUITE_HERE, 5, 1));
+  }
+}
+
+// A listing that meets a changed key (a subkey removed under it ends the
+// list early) is counted and listed again: the same indices, without the
+// plain loop. So is a name too long for even the longest name's room, which
+// is no loop name and is passed over.
+TEST_F(SubkeyVisit, AListingThatFailsOnceIsListedAgain) {
+  AddSubkey(SUITE_HERE, "task3");
+  const struct {
+    const char* name;
+    int failsAt;
+    LONG status;
+  } rows[] = {
+      {"first listing ends at its second name", 2, ERROR_NO_MORE_ITEMS},
+      {"first listing ends at once", 1, ERROR_NO_MORE_ITEMS},
+      {"third listing ends at its last name", 17, ERROR_NO_MORE_ITEMS},
+      {"first listing fails with access denied", 3, ERROR_ACCESS_DENIED},
+      // The names are listed in order: "other" comes first.
+      {"the name \"other\" does not fit", 1, ERROR_MORE_DATA},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (size_t window : {size_t{1}, CSubkeyVisit::kWindow}) {
+      SCOPED_TRACE("window " + std::to_string(window));
+      refusal::FailingListing failing(0, 0, row.failsAt, row.status);
+      ASSERT_TRUE(failing.installed());
+      EXPECT_EQ("0 2 3 ", Visit(SUITE_HERE, 5, window));
+    }
+  }
+}
+
+}  // namespace
