@@ -8,7 +8,7 @@
 #include <set>
 
 #include "fuzz_input.h"
-#include "records.h"
+#include "task_record.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "fuzz_input.h"
-#include "records.h"
+#include "task_record.h"
 
 using namespace translator;
 

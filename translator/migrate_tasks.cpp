@@ -2,7 +2,7 @@
 // numbered without gaps, and "NumOfTask" says how many were written.
 #include <string.h>
 
-#include "records.h"
+#include "task_record.h"
 #include "registry_key.h"
 #include "registry_paths.h"
 #include "subkey_visit.h"

@@ -5,7 +5,7 @@
 
 #include <afxwin.h>
 
-#include "records.h"
+#include "task_record.h"
 #include "suitelib/owners.h"
 
 class CRegistryKey {

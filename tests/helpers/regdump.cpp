@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "layout_keys.h"
-#include "records.h"
+#include "task_record.h"
 #include "suitelib/owners.h"
 
 namespace {

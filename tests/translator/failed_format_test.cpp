@@ -7,7 +7,7 @@
 
 #include "iat_hook.h"
 #include "old_layout.h"
-#include "records.h"
+#include "task_record.h"
 #include "translator_app.h"
 
 namespace {

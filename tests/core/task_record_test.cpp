@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_code_page.h"
-#include "records.h"
+#include "task_record.h"
 #include "row_trace.h"
 
 namespace {

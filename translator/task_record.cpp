@@ -1,6 +1,6 @@
 // Building the new layout's task and channel records from the values read
 // out of the old layout, and the order in which the old subkeys are visited.
-#include "records.h"
+#include "task_record.h"
 
 #include <algorithm>
 #include <cstring>
