@@ -8,7 +8,7 @@
 #include <set>
 
 #include "fuzz_input.h"
-#include "task_record.h"
+#include "loop_index.h"
 
 namespace {
 

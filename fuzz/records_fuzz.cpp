@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "channel_plan.h"
 #include "fuzz_input.h"
 #include "task_record.h"
 

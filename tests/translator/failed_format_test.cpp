@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "channel_plan.h"
 #include "iat_hook.h"
 #include "old_layout.h"
-#include "task_record.h"
 #include "translator_app.h"
 
 namespace {
