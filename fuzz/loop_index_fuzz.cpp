@@ -8,7 +8,7 @@
 #include <set>
 
 #include "fuzz_input.h"
-#include "records.h"
+#include "loop_index.h"
 
 namespace {
 

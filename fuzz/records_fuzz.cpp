@@ -8,8 +8,9 @@
 #include <map>
 #include <memory>
 
+#include "channel_plan.h"
 #include "fuzz_input.h"
-#include "records.h"
+#include "task_record.h"
 
 using namespace translator;
 

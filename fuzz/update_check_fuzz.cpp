@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "fuzz_input.h"
-#include "suitelib/update_record_internal.h"
+#include "suitelib/update_info_rules.h"
 
 namespace {
 

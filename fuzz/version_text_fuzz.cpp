@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fuzz_input.h"
-#include "suitelib/version_text.h"
+#include "suitelib/versions_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);

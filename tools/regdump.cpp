@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "channel_plan.h"
 #include "layout_keys.h"
-#include "records.h"
 #include "suitelib/owners.h"
+#include "task_record.h"
 
 namespace {
 

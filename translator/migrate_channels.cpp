@@ -6,7 +6,7 @@
 // while the new layout is being written.
 #include <string.h>
 
-#include "records.h"
+#include "channel_plan.h"
 #include "registry_key.h"
 #include "registry_paths.h"
 #include "subkey_visit.h"

@@ -2,10 +2,10 @@
 // numbered without gaps, and "NumOfTask" says how many were written.
 #include <string.h>
 
-#include "records.h"
 #include "registry_key.h"
 #include "registry_paths.h"
 #include "subkey_visit.h"
+#include "task_record.h"
 #include "translator_app.h"
 
 using translator::ReadNumber;

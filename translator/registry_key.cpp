@@ -1,6 +1,8 @@
 // CRegistryKey: opening, reading, writing and closing one key at a time.
 #include "registry_key.h"
 
+#include "suitelib/ansi_text.h"
+
 namespace {
 
 // Compares two texts case-insensitively by the characters of the ANSI code

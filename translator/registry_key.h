@@ -5,7 +5,7 @@
 
 #include <afxwin.h>
 
-#include "records.h"
+#include "read_number.h"
 #include "suitelib/owners.h"
 
 class CRegistryKey {

@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "records.h"
+#include "loop_index.h"
 #include "registry_key.h"
 #include "suitelib/owners.h"
 

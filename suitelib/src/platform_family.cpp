@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "suitelib/platform_family_rule.h"
+#include "suitelib/platform_family_rules.h"
 #include "suitelib/probes.h"
 
 int PlatformFamilyCache = -1;

@@ -7,11 +7,11 @@
 
 #include <cstring>
 
-#include "suitelib/cleanup_rule.h"
 #include "suitelib/owners.h"
 #include "suitelib/probes.h"
 #include "suitelib/suite_paths.h"
 #include "suitelib/suite_paths_internal.h"
+#include "suitelib/temp_cleanup_rules.h"
 
 namespace {
 

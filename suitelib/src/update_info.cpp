@@ -10,7 +10,7 @@
 #include "suitelib/format_bounded.h"
 #include "suitelib/probes.h"
 #include "suitelib/suite_paths_internal.h"
-#include "suitelib/update_record_internal.h"
+#include "suitelib/update_info_rules.h"
 #include "suitelib/versions.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "suitelib/owners.h"
 #include "suitelib/probes.h"
 #include "suitelib/suite_paths_internal.h"
-#include "suitelib/version_text.h"
+#include "suitelib/versions_rules.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "suitelib/files.h"
 #include "suitelib/temp_cleanup.h"
 #include "suitelib/update_info.h"
-#include "suitelib/update_record_internal.h"
+#include "suitelib/update_info_rules.h"
 #include "suitelib/versions.h"
 
 using suite_test::Exists;

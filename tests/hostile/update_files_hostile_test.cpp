@@ -19,7 +19,7 @@
 #include "seeded_rng.h"
 #include "suite_test.h"
 #include "suitelib/update_info.h"
-#include "suitelib/update_record_internal.h"
+#include "suitelib/update_info_rules.h"
 
 namespace {
 

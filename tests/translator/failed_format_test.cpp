@@ -6,9 +6,9 @@
 #include <string>
 
 #include "caller.h"
+#include "channel_plan.h"
 #include "iat_hook.h"
 #include "old_layout.h"
-#include "records.h"
 #include "translator_app.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "suite_test.h"
 #include "suitelib/module.h"
 #include "suitelib/update_info.h"
-#include "suitelib/update_record_internal.h"
+#include "suitelib/update_info_rules.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "code_pages.h"
 #include "row_trace.h"
 #include "suitelib/text_readers_internal.h"
-#include "suitelib/update_record_internal.h"
+#include "suitelib/update_info_rules.h"
 
 namespace {
 

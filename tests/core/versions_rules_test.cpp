@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "row_trace.h"
-#include "suitelib/version_text.h"
+#include "suitelib/versions_rules.h"
 
 namespace {
 

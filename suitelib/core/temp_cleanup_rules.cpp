@@ -1,6 +1,6 @@
 // The cleanup's rule for folder entries: search real folders only, never
 // through a junction or symbolic link.
-#include "suitelib/cleanup_rule.h"
+#include "suitelib/temp_cleanup_rules.h"
 
 bool CleanupMaySearch(std::uint32_t attributes) {
   if (attributes == kInvalidAttributes) return false;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "row_trace.h"
-#include "suitelib/cleanup_rule.h"
+#include "suitelib/temp_cleanup_rules.h"
 
 namespace {
 

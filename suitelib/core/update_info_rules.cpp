@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "suitelib/text_readers.h"
-#include "suitelib/update_record_internal.h"
+#include "suitelib/update_info_rules.h"
 
 UpdateInfo PendingUpdates = {};
 

@@ -1,6 +1,6 @@
 // The version text formed from fixed version numbers, and the bounded copy
 // of a version string into a caller's buffer.
-#include "suitelib/version_text.h"
+#include "suitelib/versions_rules.h"
 
 #include <cstring>
 

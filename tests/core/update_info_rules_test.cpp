@@ -5,7 +5,7 @@
 
 #include "fake_code_page.h"
 #include "row_trace.h"
-#include "suitelib/update_record_internal.h"
+#include "suitelib/update_info_rules.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "row_trace.h"
-#include "suitelib/platform_family_rule.h"
+#include "suitelib/platform_family_rules.h"
 
 namespace {
 
