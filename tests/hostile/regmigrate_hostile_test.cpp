@@ -165,13 +165,6 @@ bool OpenKey(const std::string& path, Key* key) {
                                                     key->put())) == ERROR_SUCCESS;
 }
 
-// A subkey named in UTF-16, which takes any character.
-bool CreateWideSubkey(const std::string& parent, const std::wstring& name, Key* key) {
-  const std::wstring path = std::wstring(parent.begin(), parent.end()) + L"\\" + name;
-  return suite::KeepIfSucceeded(*key, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                                      KEY_ALL_ACCESS, nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
-}
-
 bool KeyExists(const std::string& path) {
   Key key;
   return OpenKey(path, &key);
@@ -227,11 +220,10 @@ void Put16(Bytes& b, std::size_t offset, std::uint32_t n) {
   b[offset + 1] = static_cast<std::uint8_t>(n >> 8);
 }
 
-// A text in a record field of the given width: cut at the field's end, its
-// NUL in the field's last byte at the latest; the rest of the field zero.
-// A text in a field, cut to whole characters of the ANSI code page: a lead
-// byte and the byte after it are one character, and one right before the
-// text's end counts alone.
+// A text in a record field of the given width: cut to the whole characters of
+// the ANSI code page that leave its NUL in the field's last byte at the
+// latest (a lead byte and the byte after it are one character; one right
+// before the text's end counts alone); the rest of the field zero.
 void PutText(Bytes& b, std::size_t offset, std::size_t width, const std::string& text) {
   std::size_t n = 0;
   while (n < text.size()) {
@@ -450,7 +442,7 @@ bool WriteOldLayout(const OldLayout& old) {
   // Decoys: a complete, valid task under a name no loop forms.
   for (const std::wstring& decoy : old.taskDecoys) {
     Key task;
-    ok &= CreateWideSubkey(kTasks, decoy, &task);
+    ok &= suite_test::CreateWideSubkey(kTasks, decoy, &task);
     Value one;
     one.present = true;
     one.data = LittleEndian(1);
@@ -472,7 +464,7 @@ bool WriteOldLayout(const OldLayout& old) {
     ok &= WriteValue(list.get(), "Total Channel", old.totalChannel);
     for (const std::wstring& decoy : old.channelDecoys) {
       Key ch;
-      ok &= CreateWideSubkey(kChannel, decoy, &ch);
+      ok &= suite_test::CreateWideSubkey(kChannel, decoy, &ch);
       Value f;
       f.present = true;
       f.data = LittleEndian(4242);

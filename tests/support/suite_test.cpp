@@ -93,6 +93,12 @@ void DeleteRegistryTree(HKEY root, const std::string& path) {
   RegDeleteKeyW(root, wide.c_str());
 }
 
+bool CreateWideSubkey(const std::string& parent, const std::wstring& name, suite::RegKey* key) {
+  const std::wstring path = std::wstring(parent.begin(), parent.end()) + L"\\" + name;
+  return suite::KeepIfSucceeded(*key, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                                      KEY_ALL_ACCESS, nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
+}
+
 std::string ScratchFolder(const std::string& tag) {
   const std::string root = WindowsPath(SUITE_SCRATCH_DIR);
   CreateDirectoryA(root.c_str(), nullptr);

@@ -39,6 +39,10 @@ void RemoveTree(const std::string& folder);
 
 // Deletes a registry key with all its subkeys (a missing key is fine).
 void DeleteRegistryTree(HKEY root, const std::string& path);
+// Creates (or opens) parent\name below HKEY_LOCAL_MACHINE through the UTF-16
+// call, which takes a name of any characters (parent is ASCII); key holds it
+// on success.
+bool CreateWideSubkey(const std::string& parent, const std::wstring& name, suite::RegKey* key);
 
 // Copies a file; false on failure.
 bool CopyFileTo(const std::string& from, const std::string& to);

@@ -14,6 +14,7 @@
 #include "old_layout.h"
 #include "registry_key.h"
 #include "subkey_visit.h"
+#include "suite_test.h"
 #include "suitelib/owners.h"
 
 namespace {
@@ -44,21 +45,14 @@ class CodePageSubkeys : public layout::FreshLayout<suite_test::CodePageTest> {
             p + std::wstring(255 - p.size(), wide_), std::wstring(255, wide_)};
   }
 
-  // Creates parent\name through the UTF-16 call, which takes any character.
-  static bool CreateWide(const std::string& parent, const std::wstring& name) {
-    suite::RegKey key;
-    const std::wstring path = Widen(parent) + L"\\" + name;
-    return suite::KeepIfSucceeded(key, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                                       KEY_ALL_ACCESS, nullptr, key.put(), nullptr)) == ERROR_SUCCESS;
-  }
-
   // Adds the long names to parent and checks that the longest one does not
   // fit the 256 bytes of a name of 255 single-byte characters: the listing
   // must give it more room, or pass it over.
   void AddLongNames(suite_test::Caller caller, const std::string& parent, const char* prefix) {
     const auto trace = caller.Trace();
-    for (const std::wstring& name : LongNames(prefix)) ASSERT_TRUE(CreateWide(parent, name)) << name.size();
     suite::RegKey key;
+    for (const std::wstring& name : LongNames(prefix))
+      ASSERT_TRUE(suite_test::CreateWideSubkey(parent, name, &key)) << name.size();
     ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), 0,
                                                                        KEY_READ, key.put())));
     DWORD longest = 0, tooLong = 0;
