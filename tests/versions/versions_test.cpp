@@ -134,6 +134,8 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
       {MISSING, IN_SYSTEM, GetSystemFileVersion, true, 0, kFailureText},
       {MISSING, IN_WINDOWS, GetWindowsFileVersion, true, 0, kFailureText},
       {MISSING, IN_TEMBER, CodedTember, false, 0, kFailureText},
+      {MISSING, IN_SYSTEM, GetSystemFileVersionOneBlock, true, 0, kFailureText},
+      {NONE, IN_SYSTEM, GetSystemProductVersion, true, 0, kFailureText},
       {B0, IN_SYSTEM, GetSystemFileVersion, false, 0, kFailureText},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -191,6 +193,10 @@ TEST_F(VersionQueries, NeverWriteBeyondTheCallersBuffer) {
       {FIXED, 12, 0, "Version unk"},   // one short: the failure text, cut to fit
       {NONE, 5, 0, "Vers"},
       {NONE, 0, 0, nullptr},
+      // A buffer of no characters gets nothing, not even from a file that
+      // has a version string or the fixed numbers.
+      {B0, 0, 0, nullptr},
+      {FIXED, 0, 0, nullptr},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const BufferCase& c = cases[i];
