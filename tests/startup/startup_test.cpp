@@ -76,11 +76,16 @@ TEST(ProgramStart, EveryRegisteredDestructorRunsLastConstructedFirst) {
 }
 
 // Starts program with exactly this command line (the program is named apart
-// from it, so the line's first word may be anything) and gives its exit
-// code, or 0xFFFFFFFF when it did not start or end.
-DWORD RunWithCommandLine(const std::string& program, std::string line) {
+// from it, so the line's first word may be anything) and, when show is not
+// negative, that show state in its start-up record; gives its exit code, or
+// 0xFFFFFFFF when it did not start or end.
+DWORD RunWithCommandLine(const std::string& program, std::string line, int show = -1) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
+  if (show >= 0) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+  }
   PROCESS_INFORMATION info{};
   line.push_back('\0');
   if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
@@ -126,6 +131,16 @@ TEST(ProgramStart, WinMainGetsTheWordsAfterTheProgramName) {
     EXPECT_EQ(r.exitCode, RunWithCommandLine(program, r.line));
     const std::string marks = suite_test::ReadWholeFile(file);
     EXPECT_EQ(r.exitCode != 102, marks.rfind("atexit accepted\n", 0) == 0) << marks;
+  }
+}
+
+// WinMain's show argument is the one its starter put in the start-up
+// record, and SW_SHOWDEFAULT when the starter gave none.
+TEST(ProgramStart, WinMainGetsTheShowStateItWasStartedWith) {
+  const std::string program = suite_test::HelperProgram("destructor_marks.exe");
+  EXPECT_EQ(DWORD(SW_SHOWDEFAULT), RunWithCommandLine(program, "marks.exe show=report"));
+  for (int show : {SW_HIDE, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED}) {
+    EXPECT_EQ(DWORD(show), RunWithCommandLine(program, "marks.exe show=report", show)) << "show " << show;
   }
 }
 
