@@ -17,8 +17,8 @@ namespace {
 
 const char kFailureText[] = "Version unknown";  // versions_test.rc
 
-enum Fixture { B0, E4, BOTH, FIXED, NONE, LONGTEXT, MISSING };
-const char* const kFixtureNames[] = {"B0", "E4", "BOTH", "FIXED", "NONE", "LONGTEXT", "MISSING"};
+enum Fixture { B0, E4, BOTH, FIXED, NONE, LONGTEXT, NOFIXED, MISSING };
+const char* const kFixtureNames[] = {"B0", "E4", "BOTH", "FIXED", "NONE", "LONGTEXT", "NOFIXED", "MISSING"};
 
 std::string FixturePath(Fixture f) {
   switch (f) {
@@ -28,6 +28,7 @@ std::string FixturePath(Fixture f) {
     case FIXED: return SUITE_FIXTURE_FIXED_ONLY;
     case NONE: return SUITE_FIXTURE_NONE;
     case LONGTEXT: return SUITE_FIXTURE_LONG_TEXT;
+    case NOFIXED: return SUITE_FIXTURE_NO_FIXED;
     default: return std::string();
   }
 }
@@ -128,6 +129,10 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
       {FIXED, IN_SYSTEM, GetSystemProductVersion, true, 1, "2.00.00.0007"},
       {FIXED, IN_CURRENT, GetCurrentDirFileVersion, false, 1, "5.13.01.2003"},
       {FIXED, IN_TEMBER, CodedTember, false, 1, "5.13.01.2003"},
+      // A version resource with neither strings nor fixed numbers: nothing
+      // of it is read as a version.
+      {NOFIXED, IN_SYSTEM, GetSystemFileVersion, true, 0, kFailureText},
+      {NOFIXED, IN_SYSTEM, GetSystemProductVersion, true, 0, kFailureText},
       // No version resource, no file, a name without its leading backslash.
       {NONE, IN_SYSTEM, GetSystemFileVersion, true, 0, kFailureText},
       {NONE, IN_CURRENT, GetCurrentDirFileVersion, false, 0, kFailureText},
