@@ -351,7 +351,8 @@ TEST_F(RegistryKey, OpensAndCreatesForFullAccessAndKeepsKeysAcrossRestarts) {
     EXPECT_EQ(path, call.path);
     EXPECT_EQ(static_cast<REGSAM>(KEY_ALL_ACCESS), call.access) << suite_test::Shown(suite_test::Hex(call.access));
     // REG_OPTION_NON_VOLATILE is 0, the only option an open may pass too.
-    EXPECT_EQ(static_cast<DWORD>(REG_OPTION_NON_VOLATILE), call.options) << suite_test::Shown(suite_test::Hex(call.options));
+    EXPECT_EQ(static_cast<DWORD>(REG_OPTION_NON_VOLATILE), call.options)
+        << suite_test::Shown(suite_test::Hex(call.options));
     EXPECT_FALSE(call.classGiven);
     EXPECT_FALSE(call.securityGiven);
   }
@@ -366,11 +367,8 @@ TEST_F(RegistryKey, WithoutAnOpenKeyValuesAreNeitherReadNorWritten) {
   const char* const names[] = {"QueryValue", "QueryDword", "QueryString", "SetValue", "QuerySubkeyCount",
                                "EnumSubkey"};
   PutValue(SUITE_HERE, g_b, "text", REG_SZ, "beta", 5);
-  suite::RegKey child;
-  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(child, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (g_b + "\\Child").c_str(), 0,
-                                                                         nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                                                         child.put(), nullptr)));
-  child.reset();
+  // Beta has a value and a subkey for every read to find through a stale handle.
+  PutValue(SUITE_HERE, g_b + "\\Child", "mark", REG_DWORD, "\1\0\0\0", 4);
   for (const bool everOpened : {false, true}) {
     for (int op = kQueryValue; op <= kEnumSubkey; ++op) {
       SCOPED_TRACE(RowTrace("operation", names[op], "everOpened", everOpened));
@@ -447,7 +445,9 @@ TEST_F(RegistryKey, WithoutMemoryNothingIsOpenedAndNoTextIsRead) {
     EXPECT_EQ(0, result);
     EXPECT_EQ(ERROR_NOT_ENOUGH_MEMORY, key.LastStatus()) << suite_test::StatusText(key.LastStatus());
     EXPECT_FALSE(key.IsOpen());
-    for (const KeyCall& call : g_keyCalls) ADD_FAILURE() << "a registry call with the path " << suite_test::Shown(call.path);
+    for (const KeyCall& call : g_keyCalls) {
+      ADD_FAILURE() << "a registry call with the path " << suite_test::Shown(call.path);
+    }
     EXPECT_EQ(1, key.Open(g_a.c_str())) << suite_test::StatusText(key.LastStatus());
     EXPECT_EQ(g_a, key.Path());
   }
