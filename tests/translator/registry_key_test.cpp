@@ -194,6 +194,24 @@ TEST_F(RegistryKey, CreateOpensAnExistingKeyOrMakesANewOne) {
   EXPECT_TRUE(ValueExists(fresh, "v"));
 }
 
+// RegQueryValueExA as some systems answer a buffer too small for the data:
+// the part that fits is stored before ERROR_MORE_DATA (Wine stores none).
+bool g_storePart = false;
+void* g_realQueryValue = nullptr;
+LONG WINAPI StoringPartQueryValue(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+  const auto real = reinterpret_cast<decltype(&RegQueryValueExA)>(g_realQueryValue);
+  if (!g_storePart || data == nullptr || size == nullptr) return real(key, name, reserved, type, data, size);
+  BYTE whole[2048];
+  DWORD wholeSize = sizeof whole;
+  const LONG status = real(key, name, reserved, type, whole, &wholeSize);
+  if (status != ERROR_SUCCESS) return status;
+  const DWORD stored = wholeSize < *size ? wholeSize : *size;
+  memcpy(data, whole, stored);
+  const LONG answer = wholeSize > *size ? ERROR_MORE_DATA : ERROR_SUCCESS;
+  *size = wholeSize;
+  return answer;
+}
+
 TEST_F(RegistryKey, QueryDwordTakesAtMostFourBytes) {
   struct Row {
     DWORD type;
@@ -221,9 +239,17 @@ TEST_F(RegistryKey, QueryDwordTakesAtMostFourBytes) {
                static_cast<DWORD>(rows[i].data.size()));
     CRegistryKey key;
     ASSERT_EQ(1, key.Open(g_a.c_str()));
-    DWORD value = 0xbdbdbdbd;
-    EXPECT_EQ(rows[i].result, key.QueryDword(name.c_str(), &value));
-    EXPECT_EQ(rows[i].value, value);
+    iat::Replacement query("ADVAPI32.dll", "RegQueryValueExA", reinterpret_cast<void*>(&StoringPartQueryValue));
+    g_realQueryValue = query.original();
+    ASSERT_TRUE(query.installed());
+    for (const bool storePart : {false, true}) {
+      SCOPED_TRACE(storePart ? "a system that stores the part that fits" : "Wine");
+      g_storePart = storePart;
+      DWORD value = 0xbdbdbdbd;
+      EXPECT_EQ(rows[i].result, key.QueryDword(name.c_str(), &value));
+      EXPECT_EQ(rows[i].value, value);
+    }
+    g_storePart = false;
   }
 }
 
@@ -264,19 +290,27 @@ TEST_F(RegistryKey, QueryStringTakesAtMost1023Characters) {
 TEST_F(RegistryKey, QueryValueReportsTheSizeNeededAndLeavesTheBufferAlone) {
   const char data[] = "0123456789";
   PutValue(SUITE_HERE, g_a, "raw", REG_BINARY, data, 10);
-  CRegistryKey key;
-  ASSERT_EQ(1, key.Open(g_a.c_str()));
-  unsigned char buffer[12];
-  memset(buffer, 0xbd, sizeof buffer);
-  DWORD size = 4;
-  EXPECT_EQ(0, key.QueryValue("raw", buffer, &size));
-  EXPECT_EQ(10u, size);
-  for (size_t i = 0; i < sizeof buffer; ++i) EXPECT_EQ(0xbd, buffer[i]) << "byte " << i;
-  size = sizeof buffer;
-  EXPECT_EQ(1, key.QueryValue("raw", buffer, &size));
-  EXPECT_EQ(10u, size);
-  EXPECT_EQ(0, memcmp(buffer, data, 10));
-  EXPECT_EQ(0xbd, buffer[10]);
+  iat::Replacement query("ADVAPI32.dll", "RegQueryValueExA", reinterpret_cast<void*>(&StoringPartQueryValue));
+  g_realQueryValue = query.original();
+  ASSERT_TRUE(query.installed());
+  for (const bool storePart : {false, true}) {
+    SCOPED_TRACE(storePart ? "a system that stores the part that fits" : "Wine");
+    g_storePart = storePart;
+    CRegistryKey key;
+    ASSERT_EQ(1, key.Open(g_a.c_str()));
+    unsigned char buffer[12];
+    memset(buffer, 0xbd, sizeof buffer);
+    DWORD size = 4;
+    EXPECT_EQ(0, key.QueryValue("raw", buffer, &size));
+    EXPECT_EQ(10u, size);
+    for (size_t i = 0; i < sizeof buffer; ++i) EXPECT_EQ(0xbd, buffer[i]) << "byte " << i;
+    size = sizeof buffer;
+    EXPECT_EQ(1, key.QueryValue("raw", buffer, &size));
+    EXPECT_EQ(10u, size);
+    EXPECT_EQ(0, memcmp(buffer, data, 10));
+    EXPECT_EQ(0xbd, buffer[10]);
+  }
+  g_storePart = false;
 }
 
 // The open and create calls as the handle makes them. Wine grants any access
