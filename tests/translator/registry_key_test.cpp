@@ -1,6 +1,9 @@
 // CRegistryKey on Wine's real registry: the one-open-key rules and how paths
 // compare in the ANSI code page, value reads of every size, and the flush
-// and close on destruction. Built twice: also run in code page 932.
+// and close on destruction. Where Wine is more lenient than the old systems
+// (access rights, volatile keys, data stored by a read that fails), the
+// calls are recorded or answered through the import table; so is a heap
+// without memory. Built twice: also run in code page 932.
 #include <gtest/gtest.h>
 
 #include <string>
