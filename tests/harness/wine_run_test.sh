@@ -1,10 +1,10 @@
 #!/bin/sh
 # The test wrapper under a stand-in Wine: a run that fails with the
 # emulator's report of its own death, or whose Wine process dies of a Unix
-# signal after the program has reported, is started again, at most twice; a
-# Windows program's own crash, a reported failure (whatever died after it,
-# Wine or the emulator), a deliberate kill or a plain failure ends the run at
-# once with its own status.
+# signal after the program has reported (of SIGKILL only after it passed), is
+# started again, at most twice; a Windows program's own crash, a reported
+# failure (whatever died after it, Wine or the emulator), a deliberate kill
+# or a plain failure ends the run at once with its own status.
 #
 #   wine_run_test.sh WINE_RUN SCRATCH
 set -u
@@ -26,7 +26,9 @@ failures=0
 # it started, and it fails), "failed_segv" (the program reports a failed
 # test, then Wine dies), "failed_emulator" (the same, then the emulator
 # dies), "failed_child" (the same, the emulator dying under a program it
-# started), "term" (Wine is ended by SIGTERM), "fail" or "ok".
+# started), "term" (Wine is ended by SIGTERM), "killed" (the wineserver
+# kills Wine after the program passed), "killed_unreported" (a kill before the
+# program reported anything), "fail" or "ok".
 for tool in wineboot wineserver; do
   printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/$tool"
 done
@@ -36,8 +38,9 @@ cat > "$scratch/bin/wine" <<'WINE'
 n=$(($(cat "$SCRIPT.count" 2>/dev/null || echo 0) + 1))
 echo "$n" > "$SCRIPT.count"
 step=$(sed -n "${n}p" "$SCRIPT")
-echo "[  PASSED  ] start $n"
+[ "$step" = killed_unreported ] || echo "[  PASSED  ] start $n"
 case "$step" in
+  killed | killed_unreported) kill -KILL $$ ;;
   segv) kill -SEGV $$ ;;
   bus) kill -BUS $$ ;;
   ill) kill -ILL $$ ;;
@@ -48,6 +51,7 @@ case "$step" in
   fault_child) echo "wine: Unhandled page fault on read access to 00000000" >&2
     echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; exit 1 ;;
   failed_segv) echo "[  FAILED  ] Probe.Case" ; kill -SEGV $$ ;;
+  failed_killed) echo "[  FAILED  ] Probe.Case" ; kill -KILL $$ ;;
   failed_emulator) echo "[  FAILED  ] Probe.Case"
     echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; kill -SEGV $$ ;;
   failed_child) echo "[  FAILED  ] Probe.Case"
@@ -99,6 +103,9 @@ failed_test_then_wine_dies failed_segv,ok 139 1
 failed_test_then_emulator_dies failed_emulator,ok 139 1
 failed_test_then_emulator_dies_under_a_child failed_child,ok 1 1
 wine_ended_deliberately term,ok 143 1
+killed_after_passing killed,ok 0 2
+killed_after_a_failed_test failed_killed,ok 137 1
+killed_before_reporting killed_unreported,ok 137 1
 CASES
 
 [ "$failures" -eq 0 ] && echo "all cases passed"
