@@ -502,7 +502,7 @@ TEST(DisplayDevices, NamesAndDescriptionsAndTheCountOfAListTheSystemGives) {
   EXPECT_EQ(6, CountDisplayDevices());
   EXPECT_EQ(0, g_oddEnquiries);
 
-  // 28 enquiries, one lookup of each function.
+  // 36 enquiries, one lookup of each function.
   ASSERT_EQ(7u, g_monitorLookups.size());
   for (const auto& lookup : g_monitorLookups) EXPECT_EQ(1, lookup.second) << lookup.first;
 }
