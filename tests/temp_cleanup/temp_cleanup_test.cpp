@@ -86,18 +86,28 @@ TEST_F(Cleanup, TenFilesWithAReadOnlyOneGoWithTheirFolder) {
 }
 
 TEST_F(Cleanup, OneHundredFiftyFilesTakeTwoCalls) {
-  // Row 1, whose folder no later row looks into.
-  MakeFolder(SUITE_HERE, zentaro_);
-  MakeFolder(SUITE_HERE, graphics_);
-  MakeFiles(SUITE_HERE, graphics_, 150);
-  EXPECT_EQ(1, CleanTemporaryFolders());
-  const size_t left = Entries(graphics_).size();
-  EXPECT_GE(left, 49u) << "at most 101 entries, . and .. among them, per call";
-  EXPECT_LT(left, 150u);
-  EXPECT_TRUE(Exists(graphics_));
-  EXPECT_EQ(1, CleanTemporaryFolders());
-  EXPECT_FALSE(Exists(graphics_)) << "the second call goes on and finishes";
-  EXPECT_TRUE(Exists(zentaro_));
+  // Row 1, whose folder no later row looks into; the 150 files in the folder
+  // itself, then in a subfolder of it: the same limit holds at both levels.
+  for (const std::string& sub : {std::string(), std::string("\\Cache")}) {
+    SCOPED_TRACE(suite_test::RowTrace("subfolder", sub));
+    RemoveAll();
+    const std::string full = graphics_ + sub;
+    MakeFolder(SUITE_HERE, zentaro_);
+    MakeFolder(SUITE_HERE, graphics_);
+    if (!sub.empty()) MakeFolder(SUITE_HERE, full);
+    MakeFiles(SUITE_HERE, full, 150);
+    EXPECT_EQ(1, CleanTemporaryFolders());
+    const size_t left = Entries(full).size();
+    EXPECT_GE(left, 49u) << "at most 101 entries, . and .. among them, per call";
+    EXPECT_LT(left, 150u);
+    // The system lists "." and ".." first: 99 files go, 51 stay.
+    EXPECT_EQ(51u, left);
+    EXPECT_TRUE(Exists(full));
+    EXPECT_TRUE(Exists(graphics_));
+    EXPECT_EQ(1, CleanTemporaryFolders());
+    EXPECT_FALSE(Exists(graphics_)) << "the second call goes on and finishes";
+    EXPECT_TRUE(Exists(zentaro_));
+  }
 }
 
 TEST_F(Cleanup, LaterRowsGoOnInAFolderThatAnEarlierRowLeftFull) {
@@ -213,9 +223,11 @@ TEST_F(Cleanup, AFileInUseStaysWithItsFolders) {
   MakeFolder(SUITE_HERE, zentaroD_);
   MakeFolder(SUITE_HERE, setupDir_);
   MakeFolder(SUITE_HERE, setupDir_ + "\\Sub");
-  ASSERT_TRUE(MakeFile(setupDir_ + "\\Sub\\busy.tmp"));
+  // Read-only as well: the attribute is cleared before the deletion fails,
+  // and stays cleared.
+  ASSERT_TRUE(MakeFile(setupDir_ + "\\Sub\\busy.tmp", FILE_ATTRIBUTE_READONLY));
   MakeFiles(SUITE_HERE, setupDir_ + "\\Sub", 2);
-  ASSERT_TRUE(MakeFile(setupDir_ + "\\busy2.tmp"));
+  ASSERT_TRUE(MakeFile(setupDir_ + "\\busy2.tmp", FILE_ATTRIBUTE_READONLY));
   suite::FileHandle busy(CreateFileA((setupDir_ + "\\Sub\\busy.tmp").c_str(), GENERIC_READ, 0, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   suite::FileHandle busy2(CreateFileA((setupDir_ + "\\busy2.tmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -227,6 +239,11 @@ TEST_F(Cleanup, AFileInUseStaysWithItsFolders) {
   busy2.reset();
   EXPECT_EQ((std::vector<std::string>{"Sub", "busy2.tmp"}), Entries(setupDir_));
   EXPECT_EQ(std::vector<std::string>{"busy.tmp"}, Entries(setupDir_ + "\\Sub"));
+  for (const std::string& path : {setupDir_ + "\\Sub\\busy.tmp", setupDir_ + "\\busy2.tmp"}) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes) << path;
+    EXPECT_EQ(0u, attributes & FILE_ATTRIBUTE_READONLY) << path;
+  }
 }
 
 TEST_F(Cleanup, AnEntryWhosePathWouldNotFitIsLeftAlone) {
