@@ -205,6 +205,7 @@ class InstallerExample : public testing::Test {
   // keys (made writable first), the uninstall entry and the folder gone.
   static void Clean() {
     EndProcesses("restarter.exe");
+    EndProcesses("regmigrate.exe");
     SetAccess(layout::kVideo, nullptr);
     suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, layout::kSuite);
     suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
@@ -220,45 +221,76 @@ class InstallerExample : public testing::Test {
   }
 };
 
+// The old layouts of an upgrade: the example's tasks and channel list, its
+// tasks alone and its channel list alone. Each half of the rule that tells
+// an upgrade has its own row.
+struct OldLayout {
+  const char* name;
+  const char* without;  // the key of the example left out, or null
+};
+const OldLayout kOldLayouts[] = {
+    {"tasks and channels", nullptr},
+    {"tasks only", layout::kChannel},
+    {"channels only", layout::kWarden},
+};
+
+bool ImportOldLayout(const OldLayout& old) {
+  if (ImportRegistry(SUITE_OLD_LAYOUT_REG) != 0) return false;
+  if (old.without) suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, old.without);
+  return !old.without || !KeyExists(old.without);
+}
+
 // The upgrade from the old layout: the setup runs regmigrate.exe, waits for
 // it, and leaves the registry as regmigrate.exe alone leaves it.
 TEST_F(InstallerExample, UpgradeRunsRegmigrateAndWaitsForIt) {
-  ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
-  ASSERT_EQ(0u, suite_test::RunProgram(WindowsPath(SUITE_PACKAGE_DIR "/bin/regmigrate.exe"), "", kRunTimeout));
-  const Tree converted = SuiteData();
-  suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, layout::kSuite);
-  ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
+  for (const OldLayout& old : kOldLayouts) {
+    SCOPED_TRACE(suite_test::RowTrace("old layout", old.name));
+    Clean();
+    ASSERT_TRUE(ImportOldLayout(old));
+    ASSERT_EQ(0u, suite_test::RunProgram(WindowsPath(SUITE_PACKAGE_DIR "/bin/regmigrate.exe"), "", kRunTimeout));
+    const Tree converted = SuiteData();
+    suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, layout::kSuite);
+    ASSERT_TRUE(ImportOldLayout(old));
+    ASSERT_NE("", Differences(converted, SuiteData()));
 
-  ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
-  EXPECT_TRUE(Processes("regmigrate.exe").empty()) << "the setup ended while regmigrate.exe was still running";
-  EXPECT_EQ("", Differences(WithoutDailyDates(converted), WithoutDailyDates(SuiteData())));
-  ExpectInstalled();
+    ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
+    EXPECT_TRUE(Processes("regmigrate.exe").empty()) << "the setup ended while regmigrate.exe was still running";
+    EXPECT_EQ("", Differences(WithoutDailyDates(converted), WithoutDailyDates(SuiteData())));
+    ExpectInstalled();
+  }
 }
 
 // The same setup run again after the upgrade (a repair), once the user has
 // changed a task in the new layout: nothing of the suite's data changes.
+// (Where the old layout held no tasks, a second run of regmigrate.exe
+// would find nothing to convert.)
 TEST_F(InstallerExample, RepairLeavesTheNewLayoutAlone) {
-  ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
-  ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
-  {
-    suite::RegKey tasks;
-    ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(tasks, RegOpenKeyExA(HKEY_LOCAL_MACHINE, layout::kTasks, 0,
-                                                                           KEY_ALL_ACCESS, tasks.put())));
-    translator::TaskRecord record;
-    DWORD size = sizeof record;
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegQueryValueExA(tasks.get(), "0", nullptr, nullptr, reinterpret_cast<BYTE*>(&record), &size));
-    ASSERT_EQ(sizeof record, size);
-    record.nChannel += 5;
-    std::strcpy(record.szComments, "moved to another channel after the upgrade");
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegSetValueExA(tasks.get(), "0", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&record), sizeof record));
-  }
-  const Tree changed = SuiteData();
+  for (const OldLayout& old : kOldLayouts) {
+    if (old.without == layout::kWarden) continue;
+    SCOPED_TRACE(suite_test::RowTrace("old layout", old.name));
+    Clean();
+    ASSERT_TRUE(ImportOldLayout(old));
+    ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
+    {
+      suite::RegKey tasks;
+      ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(tasks, RegOpenKeyExA(HKEY_LOCAL_MACHINE, layout::kTasks, 0,
+                                                                             KEY_ALL_ACCESS, tasks.put())));
+      translator::TaskRecord record;
+      DWORD size = sizeof record;
+      ASSERT_EQ(ERROR_SUCCESS,
+                RegQueryValueExA(tasks.get(), "0", nullptr, nullptr, reinterpret_cast<BYTE*>(&record), &size));
+      ASSERT_EQ(sizeof record, size);
+      record.nChannel += 5;
+      std::strcpy(record.szComments, "moved to another channel after the upgrade");
+      ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(tasks.get(), "0", 0, REG_BINARY,
+                                              reinterpret_cast<const BYTE*>(&record), sizeof record));
+    }
+    const Tree changed = SuiteData();
 
-  ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
-  EXPECT_EQ("", Differences(changed, SuiteData()));
-  ExpectInstalled();
+    ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
+    EXPECT_EQ("", Differences(changed, SuiteData()));
+    ExpectInstalled();
+  }
 }
 
 // A fresh install, on a machine whose suite keys hold no old layout: no
@@ -322,6 +354,63 @@ TEST_F(InstallerExample, WithoutRightsOnNtChangesNothing) {
     EXPECT_EQ("", Differences(before, SuiteData()));
     EXPECT_TRUE(Processes("regmigrate.exe").empty());
   }
+}
+
+// A dialog window of one process (a message box), and the texts of it and
+// its controls, one per line.
+struct DialogSearch {
+  DWORD processId;
+  HWND dialog;
+  std::string texts;
+};
+
+BOOL CALLBACK AddText(HWND window, LPARAM context) {
+  char text[1024] = "";
+  GetWindowTextA(window, text, sizeof text);
+  reinterpret_cast<DialogSearch*>(context)->texts += std::string(text) + "\n";
+  return TRUE;
+}
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<DialogSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char className[64] = "";
+  GetClassNameA(window, className, sizeof className);
+  // Visible once it is complete: a message box is built hidden.
+  if (owner == search->processId && std::strcmp(className, "#32770") == 0 && IsWindowVisible(window))
+    search->dialog = window;
+  return search->dialog == nullptr;
+}
+
+// The process's dialog, with its texts; a null dialog while it shows none.
+DialogSearch Dialog(DWORD processId) {
+  DialogSearch search{processId, nullptr, std::string()};
+  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+  if (search.dialog) {
+    AddText(search.dialog, reinterpret_cast<LPARAM>(&search));
+    EnumChildWindows(search.dialog, AddText, reinterpret_cast<LPARAM>(&search));
+  }
+  return search;
+}
+
+// Started by the user rather than silently, the same setup says why in a
+// message box, and ends when it is confirmed.
+TEST_F(InstallerExample, WithoutRightsOnNtSaysSo) {
+  ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
+  ASSERT_TRUE(ReadOnlyForEverybody(layout::kVideo));
+  ASSERT_TRUE(suite_test::EmulateRelease(kSetupName, "winxp"));
+  suite_test::Child setup;
+  ASSERT_TRUE(setup.Start(RealSetup()));
+  DialogSearch shown;
+  suite_test::WaitUntil([&] { return (shown = Dialog(setup.Id())).dialog != nullptr || !setup.Running(); },
+                        kRunTimeout);
+  ASSERT_NE(nullptr, shown.dialog) << "no message box; the setup's exit code: " << setup.ExitCode();
+  EXPECT_NE(std::string::npos, shown.texts.find("administrator")) << shown.texts;
+  PostMessageA(shown.dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(setup.Wait(kRunTimeout));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), setup.ExitCode());
+  EXPECT_FALSE(Exists(InstallDir()));
 }
 
 // restarter.exe is the setup's last action on Windows 98 and ME, and is
