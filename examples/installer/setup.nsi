@@ -21,8 +21,9 @@
 ; Relative paths count from this file's folder. makensis stops, naming the
 ; file, when the package lacks one of the programs.
 ;
-; Run it silently with "haldrun-suite-setup.exe /S"; its exit code is 0 when it installed,
-; 5 when it lacked the rights, 2 when it stopped for another reason.
+; Run it silently with "haldrun-suite-setup.exe /S"; its exit code is 0
+; when it installed, 5 when it lacked the rights, 2 when it stopped for
+; another reason.
 
 ; ANSI: the only kind of NSIS installer that runs on Windows 95, 98 and ME.
 Unicode false
@@ -142,7 +143,8 @@ Function ${PREFIX}RefuseWithoutRights
     !insertmacro OpenForWriting "${UNINSTALL_ROOT}" $0
   ${EndIf}
   ${If} $0 <> 0
-    MessageBox MB_OK|MB_ICONSTOP "This setup changes settings that only an administrator may change. Please log on as an administrator and start it again." /SD IDOK
+    StrCpy $1 "This setup changes settings that only an administrator may change."
+    MessageBox MB_OK|MB_ICONSTOP "$1$\r$\nPlease log on as an administrator and start it again." /SD IDOK
     SetErrorLevel ${ERROR_ACCESS_DENIED}
     Quit
   ${EndIf}

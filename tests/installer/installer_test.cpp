@@ -1,9 +1,10 @@
 // The example setup (examples/installer/setup.nsi) end to end: built by
 // build_setup.py from the unpacked release package, run silently ("/S") as
 // the setup of an upgrade, a repair, a fresh install and an uninstall, on
-// Windows XP and, for its release decisions, 95 to XP (release emulation of
-// the setup's file name). Its registry work is compared with what the
-// package's regmigrate.exe writes on its own.
+// Windows XP, and for its release decisions on 95 to XP (release emulation
+// of the setup's file name), also by a user without the rights that NT asks
+// for. Its registry work is compared with what the package's regmigrate.exe
+// writes on its own.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -212,9 +213,15 @@ class InstallerExample : public testing::Test {
     suite_test::RemoveTree(InstallDir());
   }
 
+  // The package's programs in the setup's folder, the uninstaller beside
+  // them, and the uninstall entry that names it.
   static void ExpectInstalled() {
-    for (const char* file : {"regmigrate.exe", "restarter.exe", "uninstall.exe"})
-      EXPECT_TRUE(Exists(InstallDir() + "\\" + file)) << file;
+    for (const char* file : {"regmigrate.exe", "restarter.exe"}) {
+      const std::string installed = suite_test::ReadWholeFile(InstallDir() + "\\" + file);
+      EXPECT_FALSE(installed.empty()) << file;
+      EXPECT_TRUE(installed == suite_test::ReadWholeFile(WindowsPath(SUITE_PACKAGE_DIR "/bin/") + file)) << file;
+    }
+    EXPECT_TRUE(Exists(InstallDir() + "\\uninstall.exe"));
     EXPECT_EQ(InstallDir(), ReadText(kUninstallKey, "InstallLocation"));
     EXPECT_EQ("\"" + InstallDir() + "\\uninstall.exe\"", ReadText(kUninstallKey, "UninstallString"));
     EXPECT_FALSE(ReadText(kUninstallKey, "DisplayName").empty());

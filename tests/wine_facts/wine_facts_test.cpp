@@ -149,7 +149,8 @@ TEST(WineFacts, KeyAccessListsAreEnforced) {
       << why;
 
   // Everybody may do everything again (a null list), so that the key can go.
-  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, WRITE_DAC, key.put())));
+  ASSERT_EQ(ERROR_SUCCESS,
+            suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, WRITE_DAC, key.put())));
   SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
   EXPECT_EQ(ERROR_SUCCESS, RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &descriptor));
   key.reset();
