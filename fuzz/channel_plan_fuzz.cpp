@@ -12,8 +12,8 @@
 // none), the position of the first channel (four bytes), then operations
 // until the input ends:
 //   op % 4 == 0  a channel that is left out (its subkey does not open or has
-//                no frequency); op bit 2: the next position jumps by four
-//                bytes' worth, else by one byte's worth
+//                no frequency): the position moves on by 1 and a further
+//                gap, of four bytes below 2^28 (op bit 2) or of one byte
 //   op % 4 == 1  a run of 1 to 1536 channels (two bytes): frequencies from a
 //                base (four bytes) by a stride (one byte), presets counting
 //                up from a byte, favourites alternating, no names
