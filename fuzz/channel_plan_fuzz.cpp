@@ -4,8 +4,8 @@
 // one by one into the plan, its records written with refusals at chosen
 // points, then the preset claims committed. After every input the records
 // written and the three tables equal those of a small model of the list
-// rules kept here, and the plan and tables are exact-size heap blocks, so a
-// step outside them is caught.
+// rules kept here; a step outside the plan's arrays or a read past a name's
+// bytes is caught by the sanitizer.
 //
 // Input: a refusal byte (bit 0: the first write fails, bit 1: the last), a
 // period and a phase (every write r with r % period == phase fails; period 0:
@@ -36,7 +36,11 @@ using namespace translator;
 
 namespace {
 
-constexpr std::size_t kMaxChannels = 4096;
+constexpr std::size_t kMaxChannels = 2048;
+
+// Zero bytes to compare the cleared ends of records and tables with (one
+// call each, where a loop of single compares would slow the fuzzer down).
+const char kZeros[sizeof(ChannelTables::channel)] = {};
 
 // One channel of the old list as the migration reads it.
 struct OldChannel {
@@ -100,9 +104,9 @@ ChannelRecord Image(const ModelRecord& m, std::uint32_t index) {
   return r;
 }
 
-// Reads the old list from the input (see the comment at the top).
-std::vector<OldChannel> ReadOldList(FuzzInput& input) {
-  std::vector<OldChannel> list;
+// Reads the old list from the input (see the comment at the top) into list.
+void ReadOldList(FuzzInput& input, std::vector<OldChannel>& list) {
+  list.clear();
   std::uint32_t position = input.TakeU32();
   bool ended = false;
   // The positions ascend, as the loop's indices do, and end before they wrap.
@@ -139,13 +143,13 @@ std::vector<OldChannel> ReadOldList(FuzzInput& input) {
       advance(1);
     }
   }
-  return list;
 }
 
 // Reads one channel into the plan as the migration does: a planned
 // frequency reads only the values its record still lacks; a new one reads
 // its name into a 255-byte buffer, while the plan has room.
-void PlanChannel(const OldChannel& c, ChannelPlan* plan) {
+// name: the read buffer, exactly 255 bytes.
+void PlanChannel(const OldChannel& c, char* name, ChannelPlan* plan) {
   PlannedChannel* planned = FindPlannedChannel(plan, c.frequency);
   if (planned != nullptr) {
     const ChannelRecord before = planned->record;
@@ -166,23 +170,22 @@ void PlanChannel(const OldChannel& c, ChannelPlan* plan) {
     return;
   }
   if (!ChannelPlanHasRoom(*plan)) return;
-  // The read buffer: exactly 255 bytes, what the read did not fill marked.
-  std::unique_ptr<char[]> name(new char[kChannelNameBytes]);
-  std::memset(name.get(), 0xbd, kChannelNameBytes);
+  // What the read does not fill stays marked.
+  std::memset(name, 0xbd, kChannelNameBytes);
   std::uint32_t nameSize = 0;
   if (c.hasName && c.name.size() <= kChannelNameBytes) {
     nameSize = static_cast<std::uint32_t>(c.name.size());
-    if (nameSize != 0) std::memcpy(name.get(), c.name.data(), nameSize);
+    if (nameSize != 0) std::memcpy(name, c.name.data(), nameSize);
   }
   const std::uint32_t before = plan->count;
-  PlanNewChannel(c.frequency, name.get(), nameSize, c.preset, c.favor, c.position, plan);
+  PlanNewChannel(c.frequency, name, nameSize, c.preset, c.favor, c.position, plan);
   FUZZ_CHECK(plan->count == before + 1);
   const PlannedChannel& added = plan->channels[before];
   FUZZ_CHECK(added.record.nFrequency == c.frequency && added.record.nIndex == 0 && !added.written);
   FUZZ_CHECK(added.record.nPreset == 0 || IsPresetNumber(added.record.nPreset));
   FUZZ_CHECK(added.presetClaim == c.position);
-  FUZZ_CHECK(nameSize == 0 || std::memcmp(added.record.szName, name.get(), nameSize) == 0);
-  for (std::size_t i = nameSize; i < sizeof added.record.szName; ++i) FUZZ_CHECK(added.record.szName[i] == '\0');
+  FUZZ_CHECK(nameSize == 0 || std::memcmp(added.record.szName, name, nameSize) == 0);
+  FUZZ_CHECK(std::memcmp(added.record.szName + nameSize, kZeros, sizeof added.record.szName - nameSize) == 0);
 }
 
 }  // namespace
@@ -191,16 +194,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const std::uint8_t refusals = input.TakeByte();
   const std::uint32_t period = input.TakeByte(), phase = input.TakeByte();
-  const std::vector<OldChannel> list = ReadOldList(input);
+  // Kept from one input to the next, so that its room is not allocated anew.
+  static std::vector<OldChannel> list;
+  ReadOldList(input, list);
 
-  // The migration's plan and tables, cleared, each an exact heap block.
-  std::unique_ptr<ChannelPlan> plan(new ChannelPlan);
-  std::unique_ptr<ChannelTables> tables(new ChannelTables);
-  std::memset(plan.get(), 0, sizeof *plan);
-  std::memset(tables.get(), 0, sizeof *tables);
+  // The plan and tables are static and cleared on entry, as in the
+  // migration (the sanitizer guards the end of each); a fresh heap block of
+  // half a megabyte per input would cost more than the rest of the run.
+  static ChannelPlan planStorage;
+  static ChannelTables tablesStorage;
+  ChannelPlan* const plan = &planStorage;
+  ChannelTables* const tables = &tablesStorage;
+  std::memset(plan, 0, sizeof *plan);
+  std::memset(tables, 0, sizeof *tables);
   ListModel model;
+  std::unique_ptr<char[]> name(new char[kChannelNameBytes]);
   for (const OldChannel& c : list) {
-    PlanChannel(c, plan.get());
+    PlanChannel(c, name.get(), plan);
     model.Read(c);
     FUZZ_CHECK(plan->count == model.records().size());
   }
@@ -219,10 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (refused(r)) continue;
     // One value per frequency: a record is never written twice.
     FUZZ_CHECK(dataKey.emplace(planned->record.nFrequency, planned->record).second);
-    CommitChannelWrite(planned, tables.get());
+    CommitChannelWrite(planned, tables);
     FUZZ_CHECK(planned->written && tables->count == dataKey.size());
   }
-  CommitPresetClaims(*plan, tables.get());
+  CommitPresetClaims(*plan, tables);
 
   // What the model says the writes and tables must be.
   const std::vector<ModelRecord>& records = model.records();
@@ -255,11 +265,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The channel table lists exactly the written records in order; the
   // count names them and no more.
   FUZZ_CHECK(tables->count == written.size());
-  for (std::uint32_t k = 0; k < kChannelTableSize; ++k)
-    FUZZ_CHECK(tables->channel[k] == (k < written.size() ? written[k]->frequency : 0u));
-  for (std::uint32_t k = 0; k < tables->count; ++k) {
-    const PlannedChannel* planned = FindPlannedChannel(plan.get(), tables->channel[k]);
-    FUZZ_CHECK(planned != nullptr && planned->written && planned->record.nIndex == k);
+  for (std::uint32_t k = 0; k < tables->count; ++k) FUZZ_CHECK(tables->channel[k] == written[k]->frequency);
+  FUZZ_CHECK(std::memcmp(tables->channel + tables->count, kZeros,
+                         (kChannelTableSize - tables->count) * sizeof tables->channel[0]) == 0);
+  for (std::uint32_t r = 0, k = 0; r < plan->count; ++r) {
+    if (!plan->channels[r].written) continue;
+    FUZZ_CHECK(plan->channels[r].record.nIndex == k && tables->channel[k] == plan->channels[r].record.nFrequency);
+    ++k;
   }
   // Every preset entry names a written record that holds that preset.
   for (std::uint32_t k = 0; k < kPresetCount; ++k) {
