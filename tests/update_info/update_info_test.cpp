@@ -14,6 +14,7 @@
 #include "suitelib/module.h"
 #include "suitelib/update_info.h"
 #include "suitelib/update_info_rules.h"
+#include "update_fields.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ class UpdateFiles : public ::testing::Test {
   bool SentinelEntry(int index) {
     UpdateFileEntry sentinel;
     std::memset(&sentinel, 0xbd, sizeof sentinel);
-    return std::memcmp(&sentinel, &record_.files[index], sizeof sentinel) == 0;
+    return suite_test::UpdateEntryDifference(sentinel, record_.files[index]).empty();
   }
   static bool NulPadded(const char (&field)[UPDATE_TEXT_SIZE]) {
     for (size_t i = std::strlen(field); i < UPDATE_TEXT_SIZE; ++i) {
@@ -133,7 +134,7 @@ TEST_F(UpdateFiles, UpdateListComesFromTheCurrentDirectoryFirst) {
   record_.valid = 1;
   before.valid = 1;
   EXPECT_EQ(0, LoadUpdateList(&record_));
-  EXPECT_EQ(0, std::memcmp(&before, &record_, sizeof before)) << "no update list: record untouched, valid too";
+  EXPECT_EQ("", suite_test::UpdateInfoDifference(before, record_)) << "no update list: record untouched, valid too";
 }
 
 TEST_F(UpdateFiles, UpdateListEntriesPathCodesAndTexts) {
