@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "suitelib/probes.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "suitelib/module.h"
 #include "suitelib/owners.h"
 #include "suitelib/probes.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 #include "suitelib/versions_rules.h"
 
 namespace {

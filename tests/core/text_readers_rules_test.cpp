@@ -6,7 +6,7 @@
 
 #include "fake_code_page.h"
 #include "row_trace.h"
-#include "suitelib/text_readers_internal.h"
+#include "suitelib/window_helpers_rules.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Text and number readers: containment without case, decimal and
 // hexadecimal numbers, and the diagnostic and tooltip figures of the window
 // helpers. Pure functions over NUL-terminated ANSI texts.
-#include "suitelib/text_readers_internal.h"
+#include "suitelib/window_helpers_rules.h"
 
-#include "suitelib/format_bounded.h"
+#include "suitelib/shared_format.h"
 
 namespace {
 
