@@ -19,6 +19,7 @@ set(core_test_libs_temp_cleanup_rules_test suitelib_core)
 set(core_test_libs_text_readers_rules_test suitelib_core)
 set(core_test_libs_update_info_rules_test suitelib_core)
 set(core_test_libs_versions_rules_test suitelib_core)
+set(core_test_libs_window_helpers_rules_test suitelib_core)
 
 # suite_core_test_libs(NAME OUT): the libraries of test program NAME into OUT.
 function(suite_core_test_libs name out)
