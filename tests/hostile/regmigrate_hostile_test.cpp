@@ -419,7 +419,8 @@ bool WriteOldLayout(const OldLayout& old) {
   for (const std::wstring& decoy : old.taskDecoys) {
     suite::RegKey task;
     ok &= suite_test::CreateWideSubkey(kTasks, decoy, &task);
-    ok &= layout::WriteValues(task.get(), {layout::Dword("ChNum", 1), layout::Dword("Mode", 1), layout::Dword("Daily", 1)});
+    ok &= layout::WriteValues(task.get(),
+                              {layout::Dword("ChNum", 1), layout::Dword("Mode", 1), layout::Dword("Daily", 1)});
   }
   for (const auto& [number, name] : old.codecNames) {
     std::vector<layout::Value> values;
