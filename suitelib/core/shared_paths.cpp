@@ -30,7 +30,8 @@ bool JoinTexts(char* out, std::size_t size, const char* a, const char* b, const 
       out[0] = '\0';
       return false;
     }
-    std::memcpy(out + used, part, length);
+    // A null part is empty; memcpy must not be handed it even for 0 bytes.
+    if (length != 0) std::memcpy(out + used, part, length);
     used += length;
   }
   out[used] = '\0';

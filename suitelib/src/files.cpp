@@ -68,11 +68,16 @@ bool CopyOver(const char* source, const char* target) {
 bool CopyCodeAccepted(PathCode code) { return code >= SystemDir && code <= TemberLibraryDir; }
 
 // The first existing of current directory + name and update folder + name.
-// A current directory the platform cannot give counts as missing; a path
-// that would not fit its buffer ends the lookup before any file is touched.
+// A current directory the platform cannot give counts as missing. A path
+// that would not fit its buffer ends the lookup before any file is touched,
+// and so does a current directory too long for it: the update folder's copy
+// is never taken for a current-directory copy that could not be looked at.
+// The update list is looked up the same way.
 bool CurrentOrTemberPath(char (&out)[LONG_PATH_SIZE], const char* name) {
   char folder[LONG_PATH_SIZE];
-  if (CurrentDirectory(folder)) {
+  const DWORD current = suite::CurrentFolder(folder, sizeof folder);
+  if (current == ERROR_INSUFFICIENT_BUFFER) return false;
+  if (current == ERROR_SUCCESS) {
     if (!JoinTexts(out, sizeof out, folder, "\\", name)) return false;
     if (suite::PathExists(out)) return true;
   }

@@ -59,6 +59,11 @@ TEST(JoinTexts, FillsExactlyOrRefuses) {
   EXPECT_STREQ("", buffer);
   EXPECT_TRUE(JoinTexts(buffer, sizeof buffer, "a", "b", "c", "d"));
   EXPECT_STREQ("abcd", buffer);
+  // A null part stands for an empty one; nothing is copied from it.
+  EXPECT_TRUE(JoinTexts(buffer, sizeof buffer, nullptr, "ab", nullptr, nullptr));
+  EXPECT_STREQ("ab", buffer);
+  EXPECT_TRUE(JoinTexts(buffer, sizeof buffer, nullptr, nullptr));
+  EXPECT_STREQ("", buffer);
 }
 
 }  // namespace

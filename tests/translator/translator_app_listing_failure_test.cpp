@@ -45,19 +45,26 @@ LONG WINAPI CountingOpenKeyExA(HKEY key, LPCSTR path, DWORD options, REGSAM acce
   return g_realOpen(key, path, options, access, result);
 }
 
+// Another program removes the decoy task subkey while the key is listed.
+void RemoveOther(HKEY key) { EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(key, "other")); }
+
 class SubkeyListingFailure : public layout::FreshLayout<> {
  protected:
   // Prepares the old layout and runs both migrations while the subkey count
   // and listing fail from the given calls on (0: never), and the listing's
-  // call listingFailsAt alone answers onceStatus; opens: the keys opened.
+  // call listingFailsAt alone answers onceStatus; before the listing's call
+  // changeBefore, change(key) changes the key being listed; opens: the keys
+  // opened.
   Written Migrate(suite_test::Caller caller, int countFailsFrom, int listingFailsFrom, int listingFailsAt = 0,
-                  LONG onceStatus = ERROR_NO_MORE_ITEMS, int* opens = nullptr) {
+                  LONG onceStatus = ERROR_NO_MORE_ITEMS, int* opens = nullptr, int changeBefore = 0,
+                  void (*change)(HKEY key) = nullptr) {
     const auto trace = caller.Trace();
     layout::DeleteTree(layout::kVideo);
     WriteOldLayout();
     {
       refusal::FailingListing failing(countFailsFrom, listingFailsFrom, listingFailsAt, onceStatus);
       EXPECT_TRUE(failing.installed());
+      failing.ChangeKeyBefore(changeBefore, change);
       iat::Replacement counting("ADVAPI32.dll", "RegOpenKeyExA", reinterpret_cast<void*>(&CountingOpenKeyExA));
       EXPECT_TRUE(counting.installed());
       g_realOpen = reinterpret_cast<decltype(&RegOpenKeyExA)>(counting.original());
@@ -101,10 +108,11 @@ TEST_F(SubkeyListingFailure, GivesWhatThePlainLoopGives) {
   }
 }
 
-// A key that changes while it is listed ends the listing early; so does a
-// listing that is made to end early once. It is counted and listed again:
-// the result is the undisturbed run's, and so are the keys opened, where the
-// plain loop would open every index below the stored count.
+// A key that changes while it is listed ends the listing early or skips a
+// name; so does a listing that is made to end early once. It is counted and
+// listed again: the result is the undisturbed run's, and so are the keys
+// opened, where the plain loop would open every index below the stored
+// count.
 TEST_F(SubkeyListingFailure, AListingThatEndsEarlyOnceIsListedAgainWithoutThePlainLoop) {
   int plainOpens = 0, fallbackOpens = 0;
   const Written plain = Migrate(SUITE_HERE, 0, 0, 0, ERROR_NO_MORE_ITEMS, &plainOpens);
@@ -116,18 +124,24 @@ TEST_F(SubkeyListingFailure, AListingThatEndsEarlyOnceIsListedAgainWithoutThePla
     const char* what;
     int listingFailsAt;
     LONG status;
+    int changeBefore;
+    void (*change)(HKEY key);
   };
   // Undisturbed, the task key's listing is calls 1 to 4 ("other", "task0",
   // "task2", the end), the channel key's calls 5 to 9.
   const Row rows[] = {
-      {"the task listing ends at once", 1, ERROR_NO_MORE_ITEMS},
-      {"the task listing ends at its last name", 3, ERROR_NO_MORE_ITEMS},
-      {"the channel listing ends at its third name", 7, ERROR_NO_MORE_ITEMS},
-      {"the task listing's first name does not fit", 1, ERROR_MORE_DATA},
+      {"the task listing ends at once", 1, ERROR_NO_MORE_ITEMS, 0, nullptr},
+      {"the task listing ends at its last name", 3, ERROR_NO_MORE_ITEMS, 0, nullptr},
+      {"the channel listing ends at its third name", 7, ERROR_NO_MORE_ITEMS, 0, nullptr},
+      {"the task listing's first name does not fit", 1, ERROR_MORE_DATA, 0, nullptr},
+      // "task0" moves to where "other" was listed: the listing meets
+      // "task2" and the end.
+      {"\"other\" removed at the task listing's second name", 0, ERROR_SUCCESS, 2, RemoveOther},
   };
   for (const Row& row : rows) {
     int opens = 0;
-    const Written got = Migrate(SUITE_HERE, 0, 0, row.listingFailsAt, row.status, &opens);
+    const Written got =
+        Migrate(SUITE_HERE, 0, 0, row.listingFailsAt, row.status, &opens, row.changeBefore, row.change);
     EXPECT_EQ(plainOpens, opens) << row.what << ": keys opened";
     EXPECT_EQ("", layout::ChangedNames(plain.tasks, got.tasks)) << row.what << ": task records";
     EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "caller.h"
+#include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/module.h"
@@ -221,6 +222,53 @@ TEST_F(VersionQueries, PathsTooLongForTheirBufferAreRefused) {
   EXPECT_EQ(char(0xbd), text[0]);
   EXPECT_EQ(0, GetSystemFileVersion(fits.c_str(), text, sizeof text));
   EXPECT_STREQ(kFailureText, text);
+}
+
+// Failures Wine does not produce on a good file, made through the import
+// table: no memory for the version block, and a read of the version
+// information that fails after its size was given.
+HGLOBAL WINAPI RefuseAllocation(UINT, SIZE_T) {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
+}
+BOOL WINAPI RefuseVersionRead(LPCSTR, DWORD, DWORD, LPVOID) {
+  SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+  return FALSE;
+}
+
+TEST_F(VersionQueries, FailuresAfterTheSizeWasGiven) {
+  const std::string name = "\\" + Place(SUITE_HERE, BOTH, suite_test::SystemDir());
+  struct Row {
+    const char* dll;
+    const char* function;
+    void* replacement;
+    const char* text;  // nullptr: the caller's buffer is left as it was
+  };
+  const Row rows[] = {
+      {"KERNEL32.dll", "GlobalAlloc", reinterpret_cast<void*>(&RefuseAllocation), nullptr},
+      {"VERSION.dll", "GetFileVersionInfoA", reinterpret_cast<void*>(&RefuseVersionRead), kFailureText},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(suite_test::RowTrace("refused", row.function));
+    char text[100];
+    std::memset(text, 0xbd, sizeof text);
+    int result = -1;
+    {
+      iat::Replacement refusal(row.dll, row.function, row.replacement);
+      ASSERT_TRUE(refusal.installed());
+      result = GetSystemFileVersion(name.c_str(), text, sizeof text);
+    }
+    EXPECT_EQ(0, result);
+    if (row.text) {
+      EXPECT_STREQ(row.text, text);
+    } else {
+      for (char byte : text) ASSERT_EQ(char(0xbd), byte);
+    }
+  }
+  // Without the refusals the same query finds the version.
+  char text[100];
+  EXPECT_EQ(1, GetSystemFileVersion(name.c_str(), text, sizeof text));
+  EXPECT_STREQ("B0 file 4.00", text);
 }
 
 }  // namespace

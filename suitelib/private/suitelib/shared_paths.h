@@ -18,5 +18,5 @@ const char* PathCodeText(PathCode code);
 // Writes the texts one after the other into out, which holds size
 // characters including the NUL. When the whole would not fit, gives false
 // and out holds the empty text (when size allows one); nothing is written
-// beyond out[size - 1].
+// beyond out[size - 1]. A null text counts as empty.
 bool JoinTexts(char* out, std::size_t size, const char* a, const char* b, const char* c = "", const char* d = "");
