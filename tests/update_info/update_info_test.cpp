@@ -173,7 +173,7 @@ TEST_F(UpdateFiles, UpdateListWhereTheCurrentDirectoryCannotBeUsed) {
     UpdateInfo before;
     std::memcpy(&before, &record_, sizeof before);
     EXPECT_EQ(0, LoadUpdateList(&record_));
-    EXPECT_EQ(0, std::memcmp(&before, &record_, sizeof before)) << "record untouched";
+    EXPECT_EQ("", suite_test::UpdateInfoDifference(before, record_)) << "record untouched";
     EXPECT_EQ(0, EnsureInstalledInfo());
     EXPECT_FALSE(Exists(installed_));
   }
