@@ -21,5 +21,9 @@ if(SUITE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "SUITE_FUZZ needs clang (CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Each case of a switch stays an edge of its own, which the fuzzer sees
+  # and can aim for: without this, optimisation (size or speed) folds a
+  # switch that picks a value into a lookup table, and every case then
+  # reads as the same one branch.
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-jump-tables)
 endif()

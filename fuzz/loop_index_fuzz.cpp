@@ -4,6 +4,7 @@
 // exactly the indices below the count, ascending and once each, however
 // small the window that holds them.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -23,6 +24,23 @@ bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// The index whose "%d" text is digits exactly (an optional minus, then
+// digits), or none: parsed wide and formatted back.
+bool FormsIndex(const std::string& digits, std::uint32_t* index) {
+  if (digits.empty() || digits.size() > 11) return false;
+  std::int64_t value = 0;
+  std::size_t i = digits[0] == '-' ? 1 : 0;
+  if (i == digits.size()) return false;
+  for (; i < digits.size(); ++i) {
+    if (digits[i] < '0' || digits[i] > '9') return false;
+    value = value * 10 + (digits[i] - '0');
+  }
+  if (digits[0] == '-') value = -value;
+  if (value < INT32_MIN || value > INT32_MAX || std::to_string(value) != digits) return false;
+  *index = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,12 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mode & 2) nameText = ((mode & 4) ? "TASK" : "cHaNnEl") + nameText;
   const std::vector<char> name = ExactText(nameText);
   std::uint32_t index = 0xbdbdbdbd;
-  if (translator::LoopIndexOfName(name.data(), prefix.c_str(), &index)) {
+  const bool accepted = translator::LoopIndexOfName(name.data(), prefix.c_str(), &index);
+  if (accepted) {
     const std::string formed = std::to_string(static_cast<std::int32_t>(index));
     FUZZ_CHECK(nameText.size() == prefix.size() + formed.size());
     FUZZ_CHECK(SameIgnoringAsciiCase(nameText.substr(0, prefix.size()), prefix));
     FUZZ_CHECK(nameText.substr(prefix.size()) == formed);
   }
+  // And every name the loop could form is accepted.
+  std::uint32_t formedIndex = 0;
+  const bool forms = nameText.size() > prefix.size() &&
+                     SameIgnoringAsciiCase(nameText.substr(0, prefix.size()), prefix) &&
+                     FormsIndex(nameText.substr(prefix.size()), &formedIndex);
+  FUZZ_CHECK(accepted == forms);
+  FUZZ_CHECK(!accepted || index == formedIndex);
 
   // A formed name is always accepted, with its own index.
   const std::vector<char> formed = ExactText(prefix + std::to_string(static_cast<std::int32_t>(someIndex)));

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fuzz_input.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
@@ -33,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(buffer[0] == '\xbd');
   }
 
+  // Exactly the folder codes have a text, each between backslashes.
   const char* codeText = PathCodeText(sizeChoice);
+  FUZZ_CHECK((codeText != nullptr) == (sizeChoice >= SystemDir && sizeChoice <= TemberLibraryDir));
   if (codeText != nullptr) {
     const std::size_t length = std::strlen(codeText);
     FUZZ_CHECK(length >= 1 && codeText[0] == '\\' && codeText[length - 1] == '\\');
-    FUZZ_CHECK(sizeChoice >= SystemDir && sizeChoice <= TemberLibraryDir);
   }
   return 0;
 }

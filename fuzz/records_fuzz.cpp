@@ -1,14 +1,11 @@
-// Record building from arbitrary value bytes and sizes: a task record from
-// any numbers and texts of any length (exact-size heap texts), and a channel
-// list built from any sequence of frequencies, names, presets and favourites,
-// more than the table holds included. The fields stay within their widths,
-// and the tables and records keep agreeing after every step.
+// The task record built from arbitrary value bytes and sizes: any numbers and
+// texts of any length (exact-size heap texts), in a single-byte or a
+// double-byte code page. Every field holds what the rules give, and the texts
+// stay within their widths, cut at whole characters.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 
-#include "channel_plan.h"
 #include "fuzz_input.h"
 #include "task_record.h"
 
@@ -88,67 +85,10 @@ void FuzzTask(FuzzInput& input) {
   CheckField(record->szSaveAs, sizeof record->szSaveAs, (present & 4) ? &texts[2] : nullptr, isLead);
 }
 
-void FuzzChannels(FuzzInput& input) {
-  std::unique_ptr<ChannelTables> tables(new ChannelTables);
-  std::memset(tables.get(), 0, sizeof(ChannelTables));
-  std::map<std::uint32_t, ChannelRecord> records;  // what the Data key would hold
-  const std::uint8_t spread = input.TakeByte();
-  for (unsigned step = 0; input.remaining() > 0 && step < 3000; ++step) {
-    // Mostly new frequencies when spread is odd: runs past the table's end.
-    std::uint32_t f = input.TakeU32();
-    if (spread & 1) f = step * (spread | 1u) + (f & 1u);
-    const ReadNumber preset{(input.TakeByte() & 1) != 0, input.TakeU32() % 14u};
-    const ReadNumber favor{(input.TakeByte() & 1) != 0, input.TakeU32()};
-    const std::vector<std::uint8_t> rawName = input.TakeBytes(300);
-    const std::uint32_t nameSize = static_cast<std::uint32_t>(rawName.size());
-    std::vector<char> name(rawName.begin(), rawName.end());  // exact size, no NUL needed
-
-    auto it = records.find(f);
-    if (it != records.end()) {
-      ChannelRecord merged = it->second;
-      const bool claims = MergeChannelRecord(preset, favor, &merged);
-      FUZZ_CHECK(merged.nIndex == it->second.nIndex && merged.nFrequency == f);
-      FUZZ_CHECK(std::memcmp(merged.szName, it->second.szName, sizeof merged.szName) == 0);
-      FUZZ_CHECK(!claims || IsPresetNumber(merged.nPreset));
-      it->second = merged;
-      if (claims) CommitPresetClaim(merged, tables.get());
-    } else if (ChannelTableHasRoom(*tables)) {
-      ChannelRecord record;
-      std::memset(&record, 0, sizeof record);
-      BuildChannelRecord(f, name.empty() ? nullptr : name.data(), nameSize, preset, favor, &record);
-      record.nIndex = tables->count;
-      FUZZ_CHECK(record.nIndex == tables->count && record.nFrequency == f);
-      FUZZ_CHECK(record.nPreset == 0 || IsPresetNumber(record.nPreset));
-      const std::size_t copied = std::min<std::size_t>(nameSize, kChannelNameBytes);
-      FUZZ_CHECK(copied == 0 || std::memcmp(record.szName, name.data(), copied) == 0);
-      for (std::size_t i = copied; i < sizeof record.szName; ++i) FUZZ_CHECK(record.szName[i] == '\0');
-      records[f] = record;
-      CommitNewChannelRecord(record, tables.get());
-      CommitPresetClaim(record, tables.get());
-    }
-
-    // The tables and the records agree after every step.
-    FUZZ_CHECK(tables->count == records.size() && tables->count <= kChannelTableSize);
-    if (step % 64 == 0 || input.remaining() == 0) {
-      for (std::uint32_t k = tables->count; k < kChannelTableSize; ++k) FUZZ_CHECK(tables->channel[k] == 0);
-      for (const auto& [freq, r] : records) FUZZ_CHECK(r.nIndex < tables->count && tables->channel[r.nIndex] == freq);
-    }
-    for (std::uint32_t k = 0; k < kPresetCount; ++k) {
-      const std::uint32_t pf = tables->preset[k];
-      if (pf == 0) continue;  // empty (or frequency 0, indistinguishable)
-      auto r = records.find(pf);
-      FUZZ_CHECK(r != records.end() && r->second.nPreset == k + 1);
-    }
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
-  if (input.TakeByte() & 1)
-    FuzzTask(input);
-  else
-    FuzzChannels(input);
+  FuzzTask(input);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The release and language tables and the service-pack text test over any
 // value the system could report: every answer is a text of the tables (never
 // null, never read past), and the service text is read only up to its NUL.
+// The multiple-monitor test over any set of functions found: complete only
+// when all seven are there.
 #include <cstring>
 
 #include "fuzz_input.h"
@@ -13,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int family = kFamilies[input.TakeU32() % 3];
   const std::uint16_t language = static_cast<std::uint16_t>(input.TakeU32());
   const int number = static_cast<int>(input.TakeU32());
+  const std::uint8_t foundMask = input.TakeByte();
   const std::string serviceText = input.RestAsText();
   const std::vector<char> service = ExactText(serviceText);
 
@@ -35,5 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CompatDisplayDevice device = CompatDisplayDeviceAt(static_cast<std::uint32_t>(number));
   FUZZ_CHECK(device.found == (number == 0));
   if (device.found) FUZZ_CHECK(device.name != nullptr && device.description != nullptr);
+
+  // Bit i of the mask: function i was found (any address will do).
+  static const char kSomeFunction = 0;
+  const void* found[kMultiMonitorFunctionCount];
+  for (std::size_t i = 0; i < kMultiMonitorFunctionCount; ++i) found[i] = (foundMask >> i) & 1 ? &kSomeFunction : nullptr;
+  FUZZ_CHECK(MultiMonitorComplete(found) == ((foundMask & 0x7F) == 0x7F));
   return 0;
 }

@@ -3,14 +3,15 @@
 // wrapping references, the list walker's progress and bounds, and the
 // diagnostic message in its 100-byte buffer for any label; containment and
 // the message's cut again in a double-byte code page, against references
-// that split the texts into characters first.
+// that split the texts into characters first; and the tooltip's hide delay
+// for any double-click time.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "fuzz_input.h"
-#include "suitelib/text_readers_internal.h"
+#include "suitelib/window_helpers_rules.h"
 
 namespace {
 
@@ -93,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ContainsNoCase(text.data(), pattern.data(), NoLeadBytes) == (contains ? 1 : 0));
   FUZZ_CHECK(ContainsNoCase(text.data(), pattern.data(), LeadByte932) ==
              (ContainsByCharacter(textText, patternText) ? 1 : 0));
+
+  // Fifteen double-click times, the product cut to 16 bits.
+  const std::uint32_t doubleClick = static_cast<std::uint32_t>(a);
+  FUZZ_CHECK(TooltipHideDelay(doubleClick) == (static_cast<std::uint64_t>(doubleClick) * 15u) % 65536u);
 
   FUZZ_CHECK(static_cast<std::uint32_t>(ParseDecimal(text.data())) == DecimalReference(textText));
   FUZZ_CHECK(ParseHex(text.data()) == HexReference(textText));

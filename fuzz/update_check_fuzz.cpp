@@ -1,7 +1,9 @@
 // The any-field version test over arbitrary texts (exact-size blocks, so a
-// read past a text's end is caught) against the field rule, and the update
+// read past a text's end is caught) against the field rule; the update
 // check over records filled with arbitrary bytes (text fields without NUL
-// included): it marks entries consistently and reads nothing outside them.
+// included): it marks entries consistently and reads nothing outside them;
+// and the record's validity over any eight numbers and its text fields
+// stored from any text, in a single-byte and a double-byte code page.
 #include <cstring>
 #include <memory>
 
@@ -23,6 +25,51 @@ void Fields(const std::string& t, std::uint32_t (&f)[6]) {
   f[5] = static_cast<std::uint32_t>(10 * d(15) + d(16));
 }
 
+// The lead bytes of code page 932.
+bool LeadByte932(unsigned char value) { return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC); }
+
+// How many bytes of a text a 30-byte field keeps: its characters (a lead
+// byte and the byte after it; a lead byte at the end alone) while they fit
+// 29 bytes.
+std::size_t KeptBytes(const std::string& text, bool doubleByte) {
+  std::size_t kept = 0;
+  while (kept < text.size()) {
+    const bool pair = doubleByte && LeadByte932(static_cast<unsigned char>(text[kept])) && kept + 1 < text.size();
+    const std::size_t next = kept + (pair ? 2 : 1);
+    if (next > UPDATE_TEXT_SIZE - 1) break;
+    kept = next;
+  }
+  return kept;
+}
+
+// The validity over numbers that are often 255, and a text stored in an
+// exact-size field whose old bytes are marked.
+void FuzzRecordFields(FuzzInput& input) {
+  std::unique_ptr<UpdateInfo> info(new UpdateInfo());
+  std::int32_t* numbers[] = {&info->timeYear, &info->timeMon,    &info->timeDay,   &info->timeHour,
+                             &info->timeMin,  &info->timeSec, &info->versionMax, &info->versionMin};
+  const std::uint8_t missing = input.TakeByte();
+  bool anyMissing = false;
+  for (int i = 0; i < 8; ++i) {
+    const std::uint32_t value = (missing >> i) & 1 ? 255u : input.TakeU32();
+    *numbers[i] = static_cast<std::int32_t>(value);
+    anyMissing = anyMissing || value == 255u;
+  }
+  FUZZ_CHECK(UpdateInfoValidity(*info) == !anyMissing);
+
+  const std::uint8_t how = input.TakeByte();
+  const std::string text = input.TakeText(64);
+  const std::vector<char> exact = ExactText(text);
+  std::unique_ptr<char[]> field(new char[UPDATE_TEXT_SIZE]);
+  std::memset(field.get(), 0xbd, UPDATE_TEXT_SIZE);
+  const bool doubleByte = (how & 1) != 0, none = (how & 2) != 0;
+  StoreUpdateText(*reinterpret_cast<char(*)[UPDATE_TEXT_SIZE]>(field.get()), none ? nullptr : exact.data(),
+                  doubleByte ? LeadByte932 : NoLeadBytes);
+  const std::size_t kept = none ? 0 : KeptBytes(text, doubleByte);
+  FUZZ_CHECK(std::memcmp(field.get(), text.data(), kept) == 0);
+  for (std::size_t i = kept; i < UPDATE_TEXT_SIZE; ++i) FUZZ_CHECK(field[i] == '\0');
+}
+
 void FillFrom(FuzzInput& input, void* target, std::size_t size) {
   auto* bytes = static_cast<std::uint8_t*>(target);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = input.TakeByte();
@@ -34,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const std::uint8_t mode = input.TakeByte();
 
+  if (mode & 0x10) {
+    FuzzRecordFields(input);
+    return 0;
+  }
   if (mode & 1) {
     const std::string aText = input.TakeText(40), bText = input.TakeText(40);
     const std::vector<char> a = ExactText(aText), b = ExactText(bText);

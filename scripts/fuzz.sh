@@ -5,12 +5,48 @@
 # Prints executions per target. An input that breaks a target is left in
 # build-fuzz/crashes/; keep it in fuzz/regressions/<target>/ once fixed, so
 # the test suite replays it.
+#   bash scripts/fuzz.sh --coverage
+# Replays each target's seed corpus and kept regressions in a build with
+# clang's source-based coverage (build-fuzz-coverage/) and prints, as
+# Markdown for docs/fuzzing.md, the lines each target reaches and those of
+# all corpora together.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+if [ "${1:-}" = "--coverage" ]; then
+  cover="$fuzz_build-coverage"
+  flags="-fprofile-instr-generate -fcoverage-mapping"
+  # The replay driver, without sanitizers or optimisation: every line as
+  # written.
+  CC=clang CXX=clang++ cmake -S "$top" -B "$cover" -G Ninja -DSUITE_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+  targets=()
+  for source in "$top"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+  cmake --build "$cover" --target "${targets[@]}" >/dev/null
+  profiles="$cover/profiles"
+  rm -rf "$profiles"
+  mkdir -p "$profiles"
+  objects=()
+  for name in "${targets[@]}"; do
+    LLVM_PROFILE_FILE="$profiles/$name.profraw" "$cover/fuzz/$name" \
+      "$top/fuzz/corpus/$name" "$top/fuzz/regressions/$name" >/dev/null
+    llvm-profdata merge -sparse -o "$profiles/$name.profdata" "$profiles/$name.profraw"
+    # Only the libraries' sources: not the targets, the driver or the system.
+    llvm-cov export -format=text -instr-profile "$profiles/$name.profdata" "$cover/fuzz/$name" \
+      -ignore-filename-regex='^/usr/|/fuzz/' >"$profiles/$name.json"
+    objects+=(-object "$cover/fuzz/$name")
+  done
+  llvm-profdata merge -sparse -o "$profiles/all.profdata" "$profiles"/*.profraw
+  llvm-cov export -format=text -instr-profile "$profiles/all.profdata" "${objects[@]}" \
+    -ignore-filename-regex='^/usr/|/fuzz/' >"$profiles/all.json"
+  exec python3 "$top/scripts/fuzz_coverage.py" "$top" "$profiles" "${targets[@]}"
+fi
+
 seconds="${1:-60}"
 pattern="${2:-}"
 
-CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja -DSUITE_FUZZ=ON >/dev/null
+# Optimised for speed, not for size (the default build type).
+CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja -DSUITE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$fuzz_build" >/dev/null
 
 mkdir -p "$fuzz_build/crashes" "$fuzz_build/corpus"

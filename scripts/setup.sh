@@ -13,7 +13,7 @@ log() { printf 'setup: %s\n' "$*"; }
 
 packages=(
   wine wine32:i386 wine64 g++-mingw-w64-i686 binutils-mingw-w64-i686
-  cmake ninja-build googletest xvfb xauth clang llvm libclang-rt-14-dev python3
+  cmake ninja-build googletest xvfb xauth clang llvm libclang-rt-14-dev python3 nsis
 )
 
 updated=0

@@ -43,7 +43,14 @@ bool ReadNumber(const char* path, const char* name, DWORD* value) {
   return true;
 }
 
-std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
+// A record's text field in quotes: up to its first NUL, and never past the
+// field's end, since a record read from the registry need not hold a NUL.
+template <size_t N>
+std::string Quoted(const char (&field)[N]) {
+  const void* nul = memchr(field, '\0', N);
+  const size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : N;
+  return "\"" + std::string(field, length) + "\"";
+}
 
 std::string Date(const translator::RecordTime& t) {
   char text[64];

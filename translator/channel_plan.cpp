@@ -8,6 +8,9 @@
 
 namespace translator {
 
+namespace {
+
+// A new frequency: fills a cleared record.
 void BuildChannelRecord(uint32_t frequency, const char* name, uint32_t nameSize, ReadNumber preset,
                         ReadNumber favor, ChannelRecord* record) {
   record->nFrequency = frequency;
@@ -17,6 +20,8 @@ void BuildChannelRecord(uint32_t frequency, const char* name, uint32_t nameSize,
   if (!IsPresetNumber(record->nPreset)) record->nPreset = 0;
 }
 
+// Merges a further channel of the same frequency into its record. Gives true
+// when the record took this channel's preset.
 bool MergeChannelRecord(ReadNumber preset, ReadNumber favor, ChannelRecord* record) {
   if (record->nFavorite == 0 && favor.present && favor.value != 0) record->nFavorite = favor.value;
   if (!IsPresetNumber(record->nPreset) && preset.present && IsPresetNumber(preset.value)) {
@@ -26,15 +31,21 @@ bool MergeChannelRecord(ReadNumber preset, ReadNumber favor, ChannelRecord* reco
   return false;
 }
 
+// After a new frequency's record was written: it takes the next channel table
+// entry (while there is room) and raises the count.
 void CommitNewChannelRecord(const ChannelRecord& record, ChannelTables* tables) {
-  if (!ChannelTableHasRoom(*tables)) return;
+  if (tables->count >= kChannelTableSize) return;
   tables->channel[tables->count] = record.nFrequency;
   ++tables->count;
 }
 
+// After a record that claims its preset was written: the preset table entry
+// names its frequency.
 void CommitPresetClaim(const ChannelRecord& record, ChannelTables* tables) {
   if (IsPresetNumber(record.nPreset)) tables->preset[record.nPreset - 1] = record.nFrequency;
 }
+
+}  // namespace
 
 PlannedChannel* FindPlannedChannel(ChannelPlan* plan, uint32_t frequency) {
   for (uint32_t i = 0; i < plan->count; ++i)

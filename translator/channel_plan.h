@@ -42,23 +42,8 @@ struct ChannelTables {
 static_assert(sizeof(ChannelTables::preset) == 40, "preset table is 40 bytes");
 static_assert(sizeof(ChannelTables::channel) == 4096, "channel table is 4096 bytes");
 
-// A new frequency: fills a cleared record; its nIndex is given when it is
-// written. name/nameSize: the raw "Name" data (nameSize 0: none).
-void BuildChannelRecord(uint32_t frequency, const char* name, uint32_t nameSize, ReadNumber preset,
-                        ReadNumber favor, ChannelRecord* record);
 // Whether a record's preset number names a preset (1 to 10).
 inline bool IsPresetNumber(uint32_t preset) { return preset >= 1 && preset <= kPresetCount; }
-// Merges a further channel of the same frequency into its record. Gives true
-// when the record took this channel's preset (its table entry must follow).
-bool MergeChannelRecord(ReadNumber preset, ReadNumber favor, ChannelRecord* record);
-// After a new frequency's record was written: it takes the next channel table
-// entry (while there is room) and raises the count.
-void CommitNewChannelRecord(const ChannelRecord& record, ChannelTables* tables);
-// After a record that claims its preset was written: the preset table entry
-// names its frequency. A record without a preset number changes nothing.
-void CommitPresetClaim(const ChannelRecord& record, ChannelTables* tables);
-// Whether the channel table has room for another frequency.
-inline bool ChannelTableHasRoom(const ChannelTables& tables) { return tables.count < kChannelTableSize; }
 
 // The whole old channel list as read, decided before anything is written:
 // one record per distinct frequency, in the order in which the list first
@@ -78,11 +63,15 @@ struct ChannelPlan {
 // The planned record of a frequency, or null.
 PlannedChannel* FindPlannedChannel(ChannelPlan* plan, uint32_t frequency);
 inline bool ChannelPlanHasRoom(const ChannelPlan& plan) { return plan.count < kChannelTableSize; }
-// Plans a new frequency read at position (see BuildChannelRecord); the caller
-// checks for room first.
+// Plans a new frequency read at position: a cleared record with the
+// frequency, the first 255 bytes at most of the raw "Name" data (nameSize 0:
+// none), the preset when it names one (else 0) and the favourite as read; its
+// nIndex is given when it is written. The caller checks for room first.
 void PlanNewChannel(uint32_t frequency, const char* name, uint32_t nameSize, ReadNumber preset, ReadNumber favor,
                     uint32_t position, ChannelPlan* plan);
-// Merges a further channel of a planned frequency, read at position.
+// Merges a further channel of a planned frequency, read at position: a record
+// without a favourite takes a non-zero one, a record without a preset takes a
+// valid one (and the claim moves to position); the name and index stay.
 void PlanMergedChannel(ReadNumber preset, ReadNumber favor, uint32_t position, PlannedChannel* planned);
 // Before a planned record's write: its index is the next channel table entry.
 inline void PrepareChannelWrite(const ChannelTables& tables, PlannedChannel* planned) {

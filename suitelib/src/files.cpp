@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "suitelib/probes.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 
 namespace {
 
@@ -68,33 +68,38 @@ bool CopyOver(const char* source, const char* target) {
 bool CopyCodeAccepted(PathCode code) { return code >= SystemDir && code <= TemberLibraryDir; }
 
 // The first existing of current directory + name and update folder + name.
-// A current directory the platform cannot give counts as missing; a path
-// that would not fit its buffer ends the lookup before any file is touched.
+// A current directory the platform cannot give counts as missing. A path
+// that would not fit its buffer ends the lookup before any file is touched,
+// and so does a current directory too long for it: the update folder's copy
+// is never taken for a current-directory copy that could not be looked at.
+// The update list is looked up the same way.
 bool CurrentOrTemberPath(char (&out)[LONG_PATH_SIZE], const char* name) {
   char folder[LONG_PATH_SIZE];
-  if (CurrentDirectory(folder)) {
+  const DWORD current = suite::CurrentFolder(folder, sizeof folder);
+  if (current == ERROR_INSUFFICIENT_BUFFER) return false;
+  if (current == ERROR_SUCCESS) {
     if (!JoinTexts(out, sizeof out, folder, "\\", name)) return false;
     if (suite::PathExists(out)) return true;
   }
   return SystemSubPath(out, kTemberFolder, name) && suite::PathExists(out);
 }
 
-}  // namespace
-
-int HasVersionInfoInSystemDir(const char* name) {
+// folder + part + name carries version information; false when the folder
+// cannot be had or the path would not fit.
+bool HasVersionInfoIn(bool (*folder)(char (&)[MAX_PATH]), const char* part, const char* name) {
+  char base[MAX_PATH];
   char path[SHORT_PATH_SIZE];
-  char system[MAX_PATH];
-  if (!SystemDirectory(system) || !JoinTexts(path, sizeof path, system, "\\", name)) return 0;
+  if (!folder(base) || !JoinTexts(path, sizeof path, base, part, name)) return false;
   DWORD handle = 0;
-  return GetFileVersionInfoSizeA(path, &handle) != 0 ? 1 : 0;
+  return GetFileVersionInfoSizeA(path, &handle) != 0;
 }
 
+}  // namespace
+
+int HasVersionInfoInSystemDir(const char* name) { return HasVersionInfoIn(SystemDirectory, "\\", name) ? 1 : 0; }
+
 int HasVersionInfoInWindowsDir(const char* subPath, const char* name) {
-  char path[SHORT_PATH_SIZE];
-  char windows[MAX_PATH];
-  if (!WindowsDirectory(windows) || !JoinTexts(path, sizeof path, windows, subPath, name)) return 0;
-  DWORD handle = 0;
-  return GetFileVersionInfoSizeA(path, &handle) != 0 ? 1 : 0;
+  return HasVersionInfoIn(WindowsDirectory, subPath, name) ? 1 : 0;
 }
 
 int ExistsInWindowsDir(const char* subPath, const char* name) {

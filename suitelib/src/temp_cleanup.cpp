@@ -10,7 +10,7 @@
 #include "suitelib/owners.h"
 #include "suitelib/probes.h"
 #include "suitelib/suite_paths.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 #include "suitelib/temp_cleanup_rules.h"
 
 namespace {
@@ -72,6 +72,23 @@ bool ForEachEntry(const char* folder, Visit visit) {
   return true;
 }
 
+// Whether each folder that folder passes through below its base folder
+// (the first baseLength characters), up to but not including folder itself,
+// is a real folder. A link there would carry the row's deletions into
+// wherever it points; folder itself is EmptyFolder's to judge.
+bool FoldersAboveAreReal(const char* folder, std::size_t baseLength) {
+  // The rows' texts are plain ASCII, so a backslash after the base always
+  // separates two names.
+  for (std::size_t end = baseLength + 1; folder[end] != '\0'; ++end) {
+    if (folder[end] != '\\') continue;
+    char above[SHORT_PATH_SIZE];
+    std::memcpy(above, folder, end);
+    above[end] = '\0';
+    if (!CleanupMaySearch(GetFileAttributesA(above))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int EmptySubfolder(const char* subfolder, int removeFolder) {
@@ -102,6 +119,8 @@ int CleanTemporaryFolders() {
     if (status != ERROR_SUCCESS) continue;
     char folder[SHORT_PATH_SIZE];
     if (!JoinTexts(folder, sizeof folder, base, row.text)) continue;
+    // A link anywhere below the base skips the row whole.
+    if (!FoldersAboveAreReal(folder, std::strlen(base))) continue;
     EmptyFolder(folder, row.removeFolders);
   }
   return 1;

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "suitelib/format_bounded.h"
+#include "suitelib/shared_format.h"
 #include "suitelib/probes.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 #include "suitelib/update_info_rules.h"
 #include "suitelib/versions.h"
 
@@ -42,12 +42,18 @@ bool InstalledInfoPath(LongPath& out) {
   return SystemDirectory(system) && JoinTexts(out, LONG_PATH_SIZE, system, kSuiteFolder, "\\", kInstalledName);
 }
 
-// The update list: the current directory's, else the update folder's.
+// The update list: the current directory's, else the update folder's. As
+// in the file operations' lookup, a current directory the platform cannot
+// give counts as missing, and one too long for the path ends the lookup:
+// the update folder's list never stands in for one that could not be looked
+// at.
 bool FindUpdateList(LongPath& out) {
   LongPath folder;
-  if (suite::CurrentFolder(folder, LONG_PATH_SIZE) == ERROR_SUCCESS &&
-      JoinTexts(out, LONG_PATH_SIZE, folder, "\\", kUpdateListName) && suite::PathExists(out)) {
-    return true;
+  const DWORD current = suite::CurrentFolder(folder, LONG_PATH_SIZE);
+  if (current == ERROR_INSUFFICIENT_BUFFER) return false;
+  if (current == ERROR_SUCCESS) {
+    if (!JoinTexts(out, LONG_PATH_SIZE, folder, "\\", kUpdateListName)) return false;
+    if (suite::PathExists(out)) return true;
   }
   return SystemDirectory(folder) && JoinTexts(out, LONG_PATH_SIZE, folder, kTemberFolder, "\\", kUpdateListName) &&
          suite::PathExists(out);

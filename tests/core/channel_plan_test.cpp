@@ -1,5 +1,6 @@
-// The channel rules: new records and their presets, merges of a repeated
-// frequency, table commits after each write, and the plan of a whole list.
+// The channel plan: new records and their presets, merges of a repeated
+// frequency, the table entries that follow each write, and a whole list
+// planned and written.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,8 +12,10 @@
 
 namespace {
 
+using translator::ChannelPlan;
 using translator::ChannelRecord;
 using translator::ChannelTables;
+using translator::PlannedChannel;
 using translator::ReadNumber;
 
 // A number as read from the old data: its value, or absent.
@@ -22,6 +25,24 @@ ChannelTables EmptyTables() {
   ChannelTables t;
   std::memset(&t, 0, sizeof t);
   return t;
+}
+
+// A cleared plan on the heap (it is over half a megabyte).
+std::unique_ptr<ChannelPlan> EmptyPlan() {
+  std::unique_ptr<ChannelPlan> plan(new ChannelPlan);
+  std::memset(plan.get(), 0, sizeof *plan);
+  return plan;
+}
+
+// Plans and writes frequencies 1 to n without name, preset or favourite, as
+// the channels that came before the one under test.
+void WriteEarlierChannels(uint32_t n, ChannelPlan* plan, ChannelTables* t) {
+  for (uint32_t f = 1; f <= n; ++f) {
+    translator::PlanNewChannel(f, nullptr, 0, ReadNumber{false, 0}, ReadNumber{false, 0}, f - 1, plan);
+    PlannedChannel* planned = &plan->channels[plan->count - 1];
+    translator::PrepareChannelWrite(*t, planned);
+    translator::CommitChannelWrite(planned, t);
+  }
 }
 
 TEST(ChannelRules, NewRecordsTakeTheNextPositionAndValidPresetsOnly) {
@@ -38,19 +59,25 @@ TEST(ChannelRules, NewRecordsTakeTheNextPositionAndValidPresetsOnly) {
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     SCOPED_TRACE(testing::Message() << "preset " << NumberText(rows[i].preset) << ", favourite "
                                     << NumberText(rows[i].favor));
+    std::unique_ptr<ChannelPlan> plan = EmptyPlan();
     ChannelTables t = EmptyTables();
-    t.count = 3;
-    ChannelRecord r;
-    std::memset(&r, 0, sizeof r);
-    translator::BuildChannelRecord(9870, "Radio", 6, rows[i].preset, rows[i].favor, &r);
+    WriteEarlierChannels(3, plan.get(), &t);
+    translator::PlanNewChannel(9870, "Radio", 6, rows[i].preset, rows[i].favor, 3, plan.get());
+    ASSERT_EQ(4u, plan->count);
+    PlannedChannel* planned = &plan->channels[3];
+    const ChannelRecord& r = planned->record;
     EXPECT_EQ(0u, r.nIndex);  // given when it is written
-    r.nIndex = t.count;
+    EXPECT_EQ(3u, planned->presetClaim);
+    EXPECT_FALSE(planned->written);
+    translator::PrepareChannelWrite(t, planned);
+    EXPECT_EQ(3u, r.nIndex);
     EXPECT_EQ(9870u, r.nFrequency);
     EXPECT_EQ(rows[i].wantPreset, r.nPreset);
     EXPECT_EQ(rows[i].wantFavor, r.nFavorite);
     EXPECT_STREQ("Radio", r.szName);
-    translator::CommitNewChannelRecord(r, &t);
-    translator::CommitPresetClaim(r, &t);
+    translator::CommitChannelWrite(planned, &t);
+    translator::CommitPresetClaims(*plan, &t);
+    EXPECT_TRUE(planned->written);
     EXPECT_EQ(4u, t.count);
     EXPECT_EQ(9870u, t.channel[3]);
     for (uint32_t k = 0; k < 10; ++k)
@@ -60,9 +87,10 @@ TEST(ChannelRules, NewRecordsTakeTheNextPositionAndValidPresetsOnly) {
 
 TEST(ChannelRules, NameCopiesAtMost255Bytes) {
   const std::string name(300, 'a');
-  ChannelRecord r;
-  std::memset(&r, 0, sizeof r);
-  translator::BuildChannelRecord(1, name.data(), 300, ReadNumber{false, 0}, ReadNumber{false, 0}, &r);
+  std::unique_ptr<ChannelPlan> plan = EmptyPlan();
+  translator::PlanNewChannel(1, name.data(), 300, ReadNumber{false, 0}, ReadNumber{false, 0}, 0, plan.get());
+  ASSERT_EQ(1u, plan->count);
+  const ChannelRecord& r = plan->channels[0].record;
   EXPECT_EQ(std::string(255, 'a'), std::string(r.szName));
   for (size_t i = 255; i < sizeof r.szName; ++i) EXPECT_EQ(0, r.szName[i]) << "byte " << i;
 }
@@ -85,48 +113,44 @@ TEST(ChannelRules, MergesKeepTheFirstFavouriteAndTheFirstValidPreset) {
     SCOPED_TRACE(testing::Message() << "have preset " << rows[i].havePreset << ", have favourite "
                                     << rows[i].haveFavor << ", preset " << NumberText(rows[i].preset) << ", favourite "
                                     << NumberText(rows[i].favor));
-    ChannelRecord r;
-    std::memset(&r, 0, sizeof r);
-    r.nIndex = 1;
-    r.nFrequency = 500;
-    r.nPreset = rows[i].havePreset;
-    r.nFavorite = rows[i].haveFavor;
-    EXPECT_EQ(rows[i].claims, translator::MergeChannelRecord(rows[i].preset, rows[i].favor, &r));
+    std::unique_ptr<ChannelPlan> plan = EmptyPlan();
+    translator::PlanNewChannel(500, "Radio", 6, ReadNumber{true, rows[i].havePreset},
+                               ReadNumber{true, rows[i].haveFavor}, 0, plan.get());
+    PlannedChannel* planned = translator::FindPlannedChannel(plan.get(), 500);
+    ASSERT_NE(nullptr, planned);
+    planned->record.nIndex = 1;
+    translator::PlanMergedChannel(rows[i].preset, rows[i].favor, 7, planned);
+    const ChannelRecord& r = planned->record;
+    EXPECT_EQ(rows[i].claims ? 7u : 0u, planned->presetClaim);
     EXPECT_EQ(rows[i].wantPreset, r.nPreset);
     EXPECT_EQ(rows[i].wantFavor, r.nFavorite);
     EXPECT_EQ(1u, r.nIndex);
+    EXPECT_EQ(500u, r.nFrequency);
+    EXPECT_STREQ("Radio", r.szName);
+    EXPECT_EQ(1u, plan->count);
   }
 }
 
 TEST(ChannelRules, APresetClaimChangesOnlyItsPresetEntry) {
   ChannelTables t = EmptyTables();
-  t.count = 2;
   t.preset[4] = 700;  // an earlier frequency took preset 5
-  ChannelRecord r;
-  std::memset(&r, 0, sizeof r);
-  r.nFrequency = 500;
-  r.nPreset = 11;  // no preset: nothing changes
-  translator::CommitPresetClaim(r, &t);
+  std::unique_ptr<ChannelPlan> plan = EmptyPlan();
+  translator::PlanNewChannel(500, nullptr, 0, ReadNumber{true, 11}, ReadNumber{false, 0}, 0, plan.get());
+  translator::PlanNewChannel(600, nullptr, 0, ReadNumber{false, 0}, ReadNumber{false, 0}, 1, plan.get());
+  for (uint32_t r = 0; r < plan->count; ++r) {
+    translator::PrepareChannelWrite(t, &plan->channels[r]);
+    translator::CommitChannelWrite(&plan->channels[r], &t);
+  }
+  // No preset: nothing changes.
+  translator::CommitPresetClaims(*plan, &t);
   EXPECT_EQ(700u, t.preset[4]);
-  r.nPreset = 5;
-  translator::CommitPresetClaim(r, &t);
+  PlannedChannel* planned = translator::FindPlannedChannel(plan.get(), 500);
+  ASSERT_NE(nullptr, planned);
+  translator::PlanMergedChannel(ReadNumber{true, 5}, ReadNumber{false, 0}, 2, planned);
+  translator::CommitPresetClaims(*plan, &t);
   EXPECT_EQ(500u, t.preset[4]);
   EXPECT_EQ(2u, t.count);
   for (uint32_t k = 0; k < 10; ++k) EXPECT_EQ(k == 4 ? 500u : 0u, t.preset[k]) << "entry " << k;
-}
-
-TEST(ChannelRules, TheTableStopsAt1024Frequencies) {
-  ChannelTables t = EmptyTables();
-  for (uint32_t f = 1; f <= 1030; ++f) {
-    if (!translator::ChannelTableHasRoom(t)) break;
-    ChannelRecord r;
-    std::memset(&r, 0, sizeof r);
-    translator::BuildChannelRecord(f, nullptr, 0, ReadNumber{false, 0}, ReadNumber{false, 0}, &r);
-    translator::CommitNewChannelRecord(r, &t);
-  }
-  EXPECT_EQ(1024u, t.count);
-  EXPECT_EQ(1024u, t.channel[1023]);
-  EXPECT_FALSE(translator::ChannelTableHasRoom(t));
 }
 
 // A whole list planned, then written with some writes refused: indices and
@@ -154,8 +178,7 @@ TEST(ChannelPlan, TablesNameOnlyWrittenRecords) {
       {"every write fails", {{A, 1}, {B, 2}}, {A, B}, {}, {0, 0, 0}},
   };
   for (const Row& row : rows) {
-    std::unique_ptr<translator::ChannelPlan> plan(new translator::ChannelPlan);
-    std::memset(plan.get(), 0, sizeof *plan);
+    std::unique_ptr<ChannelPlan> plan = EmptyPlan();
     for (uint32_t i = 0; i < row.list.size(); ++i) {
       const ReadNumber preset{row.list[i].preset != 0, row.list[i].preset};
       translator::PlannedChannel* planned = translator::FindPlannedChannel(plan.get(), row.list[i].frequency);
@@ -187,12 +210,12 @@ TEST(ChannelPlan, TablesNameOnlyWrittenRecords) {
 }
 
 TEST(ChannelPlan, HoldsAtMostTheTablesFrequencies) {
-  std::unique_ptr<translator::ChannelPlan> plan(new translator::ChannelPlan);
-  std::memset(plan.get(), 0, sizeof *plan);
+  std::unique_ptr<ChannelPlan> plan = EmptyPlan();
   for (uint32_t f = 1; f <= 1030; ++f)
     if (translator::FindPlannedChannel(plan.get(), f) == nullptr && translator::ChannelPlanHasRoom(*plan))
       translator::PlanNewChannel(f, nullptr, 0, ReadNumber{false, 0}, ReadNumber{false, 0}, f, plan.get());
   EXPECT_EQ(1024u, plan->count);
+  EXPECT_FALSE(translator::ChannelPlanHasRoom(*plan));
   EXPECT_EQ(nullptr, translator::FindPlannedChannel(plan.get(), 1025));
   // A repeat of a planned frequency still merges.
   translator::PlannedChannel* first = translator::FindPlannedChannel(plan.get(), 1);
@@ -200,6 +223,17 @@ TEST(ChannelPlan, HoldsAtMostTheTablesFrequencies) {
   translator::PlanMergedChannel(ReadNumber{true, 4}, ReadNumber{false, 0}, 2000, first);
   EXPECT_EQ(4u, first->record.nPreset);
   EXPECT_EQ(2000u, first->presetClaim);
+  // Written, the table stops at 1024 frequencies.
+  ChannelTables t = EmptyTables();
+  for (uint32_t r = 0; r < plan->count; ++r) {
+    translator::PrepareChannelWrite(t, &plan->channels[r]);
+    translator::CommitChannelWrite(&plan->channels[r], &t);
+  }
+  translator::CommitPresetClaims(*plan, &t);
+  EXPECT_EQ(1024u, t.count);
+  EXPECT_EQ(1024u, t.channel[1023]);
+  EXPECT_EQ(1023u, plan->channels[1023].record.nIndex);
+  EXPECT_EQ(1u, t.preset[3]);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ TEST(SubkeyOrder, NamesMapToTheIndexThatPrintsThem) {
       {"task+7", false, 0},
       {"task 7", false, 0},
       {"task7 ", false, 0},
+      // The characters just past '9' in ASCII, and letters, after a digit.
+      {"task1:", false, 0},
+      {"task1a", false, 0},
+      {"task-1:", false, 0},
       {"task", false, 0},
       {"task-", false, 0},
       {"tas", false, 0},

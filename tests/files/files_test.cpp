@@ -71,6 +71,61 @@ class FileCallCounter {
   iat::Replacement get_, set_, delete_, copy_, create_, exec_, version_;
 };
 
+// What the system, Windows and current directory queries answer the library
+// while a FolderSteering lives: the real folder, nothing (the query fails),
+// or a given text, which may be too long for the caller's buffer.
+struct FolderAnswer {
+  enum Kind { kReal, kNone, kGiven } kind = kReal;
+  std::string text;
+};
+FolderAnswer g_systemAnswer, g_windowsAnswer, g_currentAnswer;
+decltype(&GetSystemDirectoryA) g_systemDirectory;
+decltype(&GetWindowsDirectoryA) g_windowsDirectory;
+decltype(&GetCurrentDirectoryA) g_currentDirectory;
+
+// As the system answers: the length without the NUL when the text fits,
+// else the size the text needs.
+DWORD Answer(const FolderAnswer& answer, LPSTR buffer, DWORD size) {
+  if (answer.kind == FolderAnswer::kNone) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  if (answer.text.size() >= size) return static_cast<DWORD>(answer.text.size() + 1);
+  lstrcpynA(buffer, answer.text.c_str(), static_cast<int>(size));
+  return static_cast<DWORD>(answer.text.size());
+}
+UINT WINAPI SteerSystemDirectory(LPSTR buffer, UINT size) {
+  return g_systemAnswer.kind == FolderAnswer::kReal ? g_systemDirectory(buffer, size)
+                                                   : Answer(g_systemAnswer, buffer, size);
+}
+UINT WINAPI SteerWindowsDirectory(LPSTR buffer, UINT size) {
+  return g_windowsAnswer.kind == FolderAnswer::kReal ? g_windowsDirectory(buffer, size)
+                                                    : Answer(g_windowsAnswer, buffer, size);
+}
+DWORD WINAPI SteerCurrentDirectory(DWORD size, LPSTR buffer) {
+  return g_currentAnswer.kind == FolderAnswer::kReal ? g_currentDirectory(size, buffer)
+                                                    : Answer(g_currentAnswer, buffer, size);
+}
+
+class FolderSteering {
+ public:
+  FolderSteering()
+      : system_("KERNEL32.dll", "GetSystemDirectoryA", reinterpret_cast<void*>(&SteerSystemDirectory)),
+        windows_("KERNEL32.dll", "GetWindowsDirectoryA", reinterpret_cast<void*>(&SteerWindowsDirectory)),
+        current_("KERNEL32.dll", "GetCurrentDirectoryA", reinterpret_cast<void*>(&SteerCurrentDirectory)) {
+    g_systemDirectory = reinterpret_cast<decltype(g_systemDirectory)>(system_.original());
+    g_windowsDirectory = reinterpret_cast<decltype(g_windowsDirectory)>(windows_.original());
+    g_currentDirectory = reinterpret_cast<decltype(g_currentDirectory)>(current_.original());
+    Reset();
+  }
+  ~FolderSteering() { Reset(); }
+  bool installed() const { return system_.installed() && windows_.installed() && current_.installed(); }
+  static void Reset() { g_systemAnswer = g_windowsAnswer = g_currentAnswer = FolderAnswer(); }
+
+ private:
+  iat::Replacement system_, windows_, current_;
+};
+
 // Each test works on names of its own in the shared suite folders and in a
 // scratch current directory.
 class SuiteFiles : public ::testing::Test {
@@ -93,6 +148,7 @@ class SuiteFiles : public ::testing::Test {
       SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(path.c_str());
       DeleteFileA((path + ".ran").c_str());
+      DeleteFileA((path + ".show").c_str());
       RemoveDirectoryA(path.c_str());
     }
   }
@@ -126,6 +182,9 @@ class SuiteFiles : public ::testing::Test {
 bool Ran(const std::string& program) {
   return suite_test::WaitUntil([&] { return !suite_test::ReadWholeFile(program + ".ran").empty(); }, 30000);
 }
+
+// The show state a started marker was given ("none" when none was).
+std::string ShowState(const std::string& program) { return suite_test::ReadWholeFile(program + ".show"); }
 
 TEST_F(SuiteFiles, CurrentDirectoryComesBeforeTheUpdateFolder) {
   // Start: programs of the same name in both places.
@@ -263,6 +322,7 @@ TEST_F(SuiteFiles, StartsProgramsByTheirWholePath) {
   EXPECT_GT(StartInFolder(SystemDir, direct.c_str()), 31);
   EXPECT_TRUE(Ran(system_ + "\\" + direct));
   EXPECT_EQ("\"" + system_ + "\\" + direct + "\"", suite_test::ReadWholeFile(system_ + "\\" + direct + ".ran"));
+  EXPECT_EQ("1", ShowState(system_ + "\\" + direct)) << "SW_SHOWNORMAL";
 
   // Folder names with blanks: a program planted at the first blank is never
   // started, the named one is.
@@ -282,6 +342,7 @@ TEST_F(SuiteFiles, StartsProgramsByTheirWholePath) {
   ASSERT_TRUE(SetCurrentDirectoryA(blankCurrent.c_str()));
   EXPECT_GT(StartFromCurrentOrTember("run.exe"), 31);
   EXPECT_TRUE(Ran(blankCurrent + "\\run.exe"));
+  EXPECT_EQ("1", ShowState(blankCurrent + "\\run.exe")) << "SW_SHOWNORMAL";
 
   Sleep(500);
   EXPECT_FALSE(Exists(planted + ".ran"));
@@ -348,6 +409,20 @@ TEST_F(SuiteFiles, PathsThatWouldNotFitTouchNothing) {
       {"CopyWithinTember", [](const std::string& n) { return CopyWithinTember("x", n.c_str()); }, tember, 260},
       {"CopyCurrentToFolder", [](const std::string& n) { return CopyCurrentToFolder(SuiteDir, "x", n.c_str()); },
        suite, 260},
+      {"HasVersionInfoInWindowsDir",
+       [](const std::string& n) { return HasVersionInfoInWindowsDir("\\", n.c_str()); }, 0, 260},
+      {"ExistsInFolder",
+       [](const std::string& n) { return ExistsInFolder(suite_test::SystemDir().c_str(), n.c_str()); }, system + 1,
+       260},
+      {"CopyLibraryToFolder", [](const std::string& n) { return CopyLibraryToFolder(SuiteDir, "x", n.c_str()); },
+       suite, 260},
+      // The copies' sources.
+      {"CopyLibraryToFolder source",
+       [](const std::string& n) { return CopyLibraryToFolder(SuiteDir, n.c_str(), "x"); }, library, 260},
+      {"CopyWithinTember source", [](const std::string& n) { return CopyWithinTember(n.c_str(), "x"); }, tember,
+       260},
+      {"CopyCurrentToFolder source",
+       [](const std::string& n) { return CopyCurrentToFolder(SuiteDir, n.c_str(), "x"); }, current, 260},
   };
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, MAX_PATH);
@@ -365,6 +440,145 @@ TEST_F(SuiteFiles, PathsThatWouldNotFitTouchNothing) {
     counter.clear();
     c.operation(fits);
     EXPECT_GT(counter.touches(), 0) << c.what << ": the path that fits is used";
+  }
+
+  // The folder creation takes no name: a system directory (below the scratch
+  // folder, where nothing can be made) too long by one character for the
+  // update library folder's path, then one that fits.
+  FolderSteering steering;
+  ASSERT_TRUE(steering.installed());
+  const size_t libraryText = std::string("\\Palvex\\Tember\\Library").size();
+  for (const size_t length : {260 - libraryText, 259 - libraryText}) {
+    g_systemAnswer.kind = FolderAnswer::kGiven;
+    g_systemAnswer.text = current_ + "\\" + std::string(length - current_.size() - 1, 's');
+    counter.clear();
+    const int created = CreateTemberFolders();
+    FolderSteering::Reset();
+    EXPECT_EQ(0, created) << length;
+    EXPECT_EQ(length == 260 - libraryText ? 0 : 3, counter.touches()) << length;
+  }
+}
+
+// Operations when the system does not give the folder they start from.
+struct MissingFolderCase {
+  FolderAnswer* steered;
+  FolderAnswer::Kind kind;  // kNone, or kGiven with a text too long for any buffer
+  const char* what;
+  bool temberOnly;  // the name is in the update folder only, else everywhere
+  int (*operation)(const std::string& name);
+  int touches;  // file-system calls it may still make
+};
+
+TEST_F(SuiteFiles, FoldersTheSystemDoesNotGiveTouchNothing) {
+  // Files of the name everywhere an operation may look, so that only the
+  // missing folder can make it give 0; another name in the update folder only.
+  const std::string everywhere = Name("all.exe");
+  const std::string temberOnly = Name("tember.exe");
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  for (const std::string& folder : {current_, system_, suite_, tember_, library_, std::string(windows)}) {
+    Make(SUITE_HERE, folder + "\\" + everywhere, "x");
+  }
+  Make(SUITE_HERE, tember_ + "\\" + temberOnly, "x");
+  for (const std::string& folder : {suite_, tember_}) Forget(folder + "\\" + everywhere + ".copy");
+
+  using Kind = FolderAnswer::Kind;
+  auto copyCurrent = [](const std::string& n) { return CopyCurrentToFolder(SuiteDir, n.c_str(), (n + ".copy").c_str()); };
+  auto findCurrent = [](const std::string& n) { return FindInCurrentDir(n.c_str()); };
+  auto find = [](const std::string& n) { return FindInCurrentOrTember(n.c_str()); };
+  auto remove = [](const std::string& n) { return DeleteFromCurrentOrTember(n.c_str()); };
+  auto start = [](const std::string& n) { return StartFromCurrentOrTember(n.c_str()); };
+  FolderAnswer* system = &g_systemAnswer;
+  FolderAnswer* current = &g_currentAnswer;
+  const MissingFolderCase cases[] = {
+      {system, Kind::kNone, "HasVersionInfoInSystemDir", false,
+       [](const std::string& n) { return HasVersionInfoInSystemDir(n.c_str()); }, 0},
+      {system, Kind::kNone, "FindInTemberLibrary", false,
+       [](const std::string& n) { return FindInTemberLibrary(n.c_str()); }, 0},
+      {system, Kind::kNone, "DeleteFromTember", false, [](const std::string& n) { return DeleteFromTember(n.c_str()); },
+       0},
+      {system, Kind::kNone, "DeleteFromTemberLibrary", false,
+       [](const std::string& n) { return DeleteFromTemberLibrary(n.c_str()); }, 0},
+      {system, Kind::kNone, "CopyCurrentToFolder", false, copyCurrent, 0},
+      {system, Kind::kNone, "CopyLibraryToFolder", false,
+       [](const std::string& n) { return CopyLibraryToFolder(SuiteDir, n.c_str(), (n + ".copy").c_str()); }, 0},
+      {system, Kind::kNone, "CopyWithinTember", false,
+       [](const std::string& n) { return CopyWithinTember(n.c_str(), (n + ".copy").c_str()); }, 0},
+      {system, Kind::kNone, "StartInFolder", false,
+       [](const std::string& n) { return StartInFolder(SuiteDir, n.c_str()); }, 0},
+      {system, Kind::kNone, "CreateTemberFolders", false, [](const std::string&) { return CreateTemberFolders(); }, 0},
+      // The lookups look in the current directory only.
+      {system, Kind::kNone, "FindInCurrentOrTember", true, find, 1},
+      {system, Kind::kNone, "DeleteFromCurrentOrTember", true, remove, 1},
+      {system, Kind::kNone, "StartFromCurrentOrTember", true, start, 1},
+      {&g_windowsAnswer, Kind::kNone, "HasVersionInfoInWindowsDir", false,
+       [](const std::string& n) { return HasVersionInfoInWindowsDir("\\", n.c_str()); }, 0},
+      {&g_windowsAnswer, Kind::kNone, "ExistsInWindowsDir", false,
+       [](const std::string& n) { return ExistsInWindowsDir("\\", n.c_str()); }, 0},
+      {current, Kind::kNone, "FindInCurrentDir", false, findCurrent, 0},
+      {current, Kind::kNone, "CopyCurrentToFolder", false, copyCurrent, 0},
+      // A current directory too long for the path ends the lookups as well:
+      // the update folder's file must not stand in for one that could not be
+      // looked at.
+      {current, Kind::kGiven, "FindInCurrentDir", false, findCurrent, 0},
+      {current, Kind::kGiven, "CopyCurrentToFolder", false, copyCurrent, 0},
+      {current, Kind::kGiven, "FindInCurrentOrTember", true, find, 0},
+      {current, Kind::kGiven, "DeleteFromCurrentOrTember", true, remove, 0},
+      {current, Kind::kGiven, "StartFromCurrentOrTember", true, start, 0},
+  };
+  FolderSteering steering;
+  FileCallCounter counter;
+  ASSERT_TRUE(steering.installed() && counter.installed());
+  for (const MissingFolderCase& c : cases) {
+    const char* folder = c.steered == system ? "system" : c.steered == current ? "current" : "windows";
+    SCOPED_TRACE(suite_test::RowTrace("folder", folder, "given", c.kind == Kind::kGiven, "call", c.what));
+    c.steered->kind = c.kind;
+    c.steered->text = std::string(1100, 'c');
+    counter.clear();
+    const int result = c.operation(c.temberOnly ? temberOnly : everywhere);
+    const int touches = counter.touches();
+    FolderSteering::Reset();
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(c.touches, touches);
+    EXPECT_EQ(0, counter.changes());
+  }
+
+  // A current directory that cannot be obtained counts as missing: the
+  // lookups go on to the update folder.
+  g_currentAnswer.kind = Kind::kNone;
+  EXPECT_EQ(1, FindInCurrentOrTember(temberOnly.c_str()));
+  EXPECT_NE(0, DeleteFromCurrentOrTember(everywhere.c_str()));
+  FolderSteering::Reset();
+  EXPECT_TRUE(Exists(current_ + "\\" + everywhere));
+  EXPECT_FALSE(Exists(tember_ + "\\" + everywhere));
+}
+
+TEST_F(SuiteFiles, AFolderOfTheNameIsNotDeleted) {
+  struct Row {
+    std::string folder;
+    int (*remove)(const char*);
+    const char* call;
+  };
+  const Row rows[] = {
+      {tember_, DeleteFromTember, "DeleteFromTember"},
+      {library_, DeleteFromTemberLibrary, "DeleteFromTemberLibrary"},
+      // The folder is the first path that exists: the update folder's file
+      // of the same name is not looked at.
+      {current_, DeleteFromCurrentOrTember, "DeleteFromCurrentOrTember"},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    const std::string name = Name(("dir" + std::to_string(i)).c_str());
+    const std::string path = rows[i].folder + "\\" + name;
+    SCOPED_TRACE(suite_test::RowTrace("call", rows[i].call, "path", path));
+    Forget(path);
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    if (rows[i].folder == current_) Make(SUITE_HERE, tember_ + "\\" + name, "tember");
+    EXPECT_EQ(0, rows[i].remove(name.c_str()));
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+    if (rows[i].folder == current_) {
+      EXPECT_EQ("tember", suite_test::ReadWholeFile(tember_ + "\\" + name));
+    }
   }
 }
 

@@ -1,9 +1,10 @@
 #!/bin/sh
 # The test wrapper under a stand-in Wine: a run that fails with the
 # emulator's report of its own death, or whose Wine process dies of a Unix
-# signal after the program has reported, is started again, at most twice; a
-# Windows program's own crash, a reported failure, a deliberate kill or a
-# plain failure ends the run at once with its own status.
+# signal after the program has reported (of SIGKILL only after it passed), is
+# started again, at most twice; a Windows program's own crash, a reported
+# failure (whatever died after it, Wine or the emulator), a deliberate kill
+# or a plain failure ends the run at once with its own status.
 #
 #   wine_run_test.sh WINE_RUN SCRATCH
 set -u
@@ -17,11 +18,17 @@ failures=0
 # names, one line per start, and counts: "crash" (the emulator dies),
 # "child" (the emulator dies under a program this one started, which then
 # fails), "segv" (Wine's own process dies of a segmentation fault, natively:
-# no report), "bus" (the same with a bus error), "fault" (the Windows program
-# crashes and Wine reports it, then dies), "code" (the same as Wine really
-# ends it: with the exception's code), "fault_emulator" (the program crashes,
-# then the emulator dies), "failed_segv" (the program reports a failed test,
-# then Wine dies), "term" (Wine is ended by SIGTERM), "fail" or "ok".
+# no report), "bus", "ill", "abrt" (the same with a bus error, an illegal
+# instruction, an abort), "fault" (the Windows program crashes and Wine
+# reports it, then dies), "code" (the same as Wine really ends it: with the
+# exception's code), "fault_emulator" (the program crashes, then the emulator
+# dies), "fault_child" (the program crashes, the emulator dies under a program
+# it started, and it fails), "failed_segv" (the program reports a failed
+# test, then Wine dies), "failed_emulator" (the same, then the emulator
+# dies), "failed_child" (the same, the emulator dying under a program it
+# started), "term" (Wine is ended by SIGTERM), "killed" (the wineserver
+# kills Wine after the program passed), "killed_unreported" (a kill before the
+# program reported anything), "fail" or "ok".
 for tool in wineboot wineserver; do
   printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/$tool"
 done
@@ -31,14 +38,24 @@ cat > "$scratch/bin/wine" <<'WINE'
 n=$(($(cat "$SCRIPT.count" 2>/dev/null || echo 0) + 1))
 echo "$n" > "$SCRIPT.count"
 step=$(sed -n "${n}p" "$SCRIPT")
-echo "[  PASSED  ] start $n"
+[ "$step" = killed_unreported ] || echo "[  PASSED  ] start $n"
 case "$step" in
+  killed | killed_unreported) kill -KILL $$ ;;
   segv) kill -SEGV $$ ;;
   bus) kill -BUS $$ ;;
+  ill) kill -ILL $$ ;;
+  abrt) kill -ABRT $$ ;;
   code) echo "wine: Unhandled page fault on read access to 00000000" >&2; exit 5 ;;
   fault_emulator) echo "wine: Unhandled page fault on read access to 00000000" >&2
     echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; kill -SEGV $$ ;;
+  fault_child) echo "wine: Unhandled page fault on read access to 00000000" >&2
+    echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; exit 1 ;;
   failed_segv) echo "[  FAILED  ] Probe.Case" ; kill -SEGV $$ ;;
+  failed_killed) echo "[  FAILED  ] Probe.Case" ; kill -KILL $$ ;;
+  failed_emulator) echo "[  FAILED  ] Probe.Case"
+    echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; kill -SEGV $$ ;;
+  failed_child) echo "[  FAILED  ] Probe.Case"
+    echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; exit 1 ;;
   term) kill -TERM $$ ;;
   crash) echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; kill -SEGV $$ ;;
   child) echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >&2; exit 1 ;;
@@ -74,13 +91,21 @@ emulator_dies_under_a_child child,ok 0 2
 program_crash fault,ok 139 1
 wine_dies_once segv,ok 0 2
 wine_dies_twice segv,bus,ok 0 3
+wine_dies_of_an_illegal_instruction ill,ok 0 2
+wine_aborts abrt,ok 0 2
 wine_keeps_dying segv,segv,segv,ok 139 3
 wine_then_emulator segv,crash,ok 0 3
 wine_then_failure segv,fail 1 2
 program_crash_reported_by_code code,ok 5 1
 program_crash_then_emulator fault_emulator,ok 139 1
+program_crash_then_emulator_under_a_child fault_child,ok 1 1
 failed_test_then_wine_dies failed_segv,ok 139 1
+failed_test_then_emulator_dies failed_emulator,ok 139 1
+failed_test_then_emulator_dies_under_a_child failed_child,ok 1 1
 wine_ended_deliberately term,ok 143 1
+killed_after_passing killed,ok 0 2
+killed_after_a_failed_test failed_killed,ok 137 1
+killed_before_reporting killed_unreported,ok 137 1
 CASES
 
 [ "$failures" -eq 0 ] && echo "all cases passed"

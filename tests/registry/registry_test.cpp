@@ -3,9 +3,11 @@
 // after; the stamps write their fixed HKLM values.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
-#include <ctime>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "caller.h"
 #include "iat_hook.h"
@@ -13,7 +15,7 @@
 #include "suite_test.h"
 #include "suitelib/owners.h"
 #include "suitelib/registry.h"
-#include "suitelib/registry_text_internal.h"
+#include "suitelib/registry_rules.h"
 
 namespace {
 
@@ -156,6 +158,13 @@ TEST_F(RegistryHelpers, ReadersTestTypeLengthAndEmptiness) {
       {"REG_BINARY up to its NUL", REG_BINARY, std::string("ab\0cd", 5), 16, 0, 1, 0, "ab"},
       {"259 characters", REG_SZ, std::string(259, 'x'), 300, 1, 1, 0, nullptr},
       {"261 bytes: too long for the data buffer", REG_SZ, std::string(261, 'x'), 300, 0, 0, 0, nullptr},
+      // The number reader queries with the whole 260-byte buffer and keeps
+      // the first four bytes.
+      {"REG_DWORD of 8 bytes", REG_DWORD, std::string("\x07\x00\x00\x00\x09\x00\x00\x00", 8), 16, 0, 1, 1, "\x07"},
+      {"REG_DWORD of 260 bytes", REG_DWORD, std::string("\x07\x00\x00\x00", 4) + std::string(256, 'n'), 16, 0, 1, 1,
+       "\x07"},
+      {"REG_DWORD of 261 bytes", REG_DWORD, std::string("\x07\x00\x00\x00", 4) + std::string(257, 'n'), 16, 0, 0, 0,
+       nullptr},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const ReadCase& c = cases[i];
@@ -265,14 +274,124 @@ TEST_F(RegistryHelpers, EmptyPathsAndLongNamesNeverReachTheRegistry) {
   EXPECT_STREQ("x", text);
 }
 
+// The registry calls that open a key, in order, as "open <access>" and
+// "create": Wine grants any access mask, NT grants only what the caller's
+// rights allow, so the mask asked for is what shows the difference.
+std::vector<std::string> g_keyCalls;
+LONG WINAPI RecordOpenKey(HKEY k, LPCSTR n, DWORD o, REGSAM s, PHKEY r) {
+  char call[32];
+  std::snprintf(call, sizeof call, "open 0x%lX", static_cast<unsigned long>(s));
+  g_keyCalls.push_back(call);
+  return g_openKey(k, n, o, s, r);
+}
+LONG WINAPI RecordCreateKey(HKEY k, LPCSTR n, PHKEY r) {
+  g_keyCalls.push_back("create");
+  return g_createKey(k, n, r);
+}
+
+std::string OpenCall(REGSAM access) {
+  char call[32];
+  std::snprintf(call, sizeof call, "open 0x%lX", static_cast<unsigned long>(access));
+  return call;
+}
+
+TEST_F(RegistryHelpers, EachHelperAsksForItsOwnAccessRight) {
+  SetRaw(SUITE_HERE, key_, "Value", REG_SZ, "text");
+  SetRaw(SUITE_HERE, key_, "Number", REG_DWORD, std::string("\x01\x00\x00\x00", 4));
+  const std::string missing = key_ + "\\missing";
+  const char* const there = key_.c_str();
+  char text[16];
+  DWORD number = 0;
+  BYTE data[16];
+  const std::string openRead = OpenCall(KEY_READ), openWrite = OpenCall(KEY_WRITE);
+  const struct {
+    const char* helper;
+    std::function<int()> call;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"ReadRegistryText", [&] { return ReadRegistryText(HKEY_CURRENT_USER, there, "", "Value", text, 16); },
+       {openRead}},
+      {"ReadRegistryAnyText", [&] { return ReadRegistryAnyText(HKEY_CURRENT_USER, there, "", "Value", text, 16); },
+       {openRead}},
+      {"ReadRegistryDword", [&] { return ReadRegistryDword(HKEY_CURRENT_USER, there, "", "Number", &number); },
+       {openRead}},
+      {"QueryRegistryData", [&] { return QueryRegistryData(HKEY_CURRENT_USER, there, "Value", data, 16); },
+       {OpenCall(KEY_QUERY_VALUE)}},
+      {"ReadRegistryData", [&] { return ReadRegistryData(HKEY_CURRENT_USER, there, "Value", data, 16); },
+       {openRead}},
+      {"WriteRegistryText", [&] { return WriteRegistryText(HKEY_CURRENT_USER, there, "", "Text", "x"); },
+       {openWrite}},
+      {"WriteRegistryDword", [&] { return WriteRegistryDword(HKEY_CURRENT_USER, there, "", "Number", 1); },
+       {openWrite}},
+      // A missing key: the writers try the open first, then create it.
+      {"WriteRegistryText, missing key",
+       [&] { return WriteRegistryText(HKEY_CURRENT_USER, missing.c_str(), "a", "Text", "x"); }, {openWrite, "create"}},
+      {"WriteRegistryDword, missing key",
+       [&] { return WriteRegistryDword(HKEY_CURRENT_USER, missing.c_str(), "b", "Number", 1); },
+       {openWrite, "create"}},
+      {"DeleteRegistryValue", [&] { return DeleteRegistryValue(HKEY_CURRENT_USER, there, "", "Value"); },
+       {OpenCall(KEY_ALL_ACCESS)}},
+  };
+  iat::Replacement open("ADVAPI32.dll", "RegOpenKeyExA", reinterpret_cast<void*>(&RecordOpenKey));
+  iat::Replacement create("ADVAPI32.dll", "RegCreateKeyA", reinterpret_cast<void*>(&RecordCreateKey));
+  ASSERT_TRUE(open.installed() && create.installed());
+  g_openKey = reinterpret_cast<decltype(g_openKey)>(open.original());
+  g_createKey = reinterpret_cast<decltype(g_createKey)>(create.original());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.helper);
+    g_keyCalls.clear();
+    EXPECT_EQ(1, c.call());
+    EXPECT_EQ(c.calls, g_keyCalls);
+  }
+}
+
 // --- time stamps -------------------------------------------------------
 
 const char kTrayKey[] = "Software\\Haldrun\\Zentaro\\Graphic\\TRAYDOCK";
 const char kUpdateKey[] = "Software\\Haldrun\\TemberUpdate\\Palvex";
 
-std::string TimeTextNow() {
-  const std::time_t now = std::time(nullptr);
-  return TimeTextOf(*std::localtime(&now)).text;
+// The stamps' texts of a local time, formatted here from the system's own
+// local time (GetLocalTime), apart from the library's calendar conversion.
+std::string TimeTextOf(const SYSTEMTIME& t) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char text[64];
+  std::snprintf(text, sizeof text, "Time : %s %s %02u %02u:%02u:%02u %u\n", kDays[t.wDayOfWeek], kMonths[t.wMonth - 1],
+                t.wDay, t.wHour, t.wMinute, t.wSecond, t.wYear);
+  return text;
+}
+std::string DateTextOf(const SYSTEMTIME& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%02u : %02u : %02u  ( %02u.%02u.%04u )", t.wHour, t.wMinute, t.wSecond, t.wMonth,
+                t.wDay, t.wYear);
+  return text;
+}
+
+// The local time now. The test runs in a zone a day ahead of UTC (see
+// CMakeLists.txt), so a stamp taken from UTC shows another date.
+SYSTEMTIME LocalNow(suite_test::Caller caller) {
+  const auto trace = caller.Trace();
+  SYSTEMTIME local, utc;
+  GetLocalTime(&local);
+  GetSystemTime(&utc);
+  EXPECT_NE(local.wDay, utc.wDay) << "the zone must move the local date away from UTC's";
+  return local;
+}
+
+// Whether text is format's text of a second from first to last.
+bool TextOfASecondBetween(const std::string& text, SYSTEMTIME first, const SYSTEMTIME& last,
+                          std::string (*format)(const SYSTEMTIME&)) {
+  first.wMilliseconds = 0;
+  FILETIME at, end;
+  if (!SystemTimeToFileTime(&first, &at) || !SystemTimeToFileTime(&last, &end)) return false;
+  const auto count = [](const FILETIME& f) { return (ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+  for (ULONGLONG tick = count(at); tick <= count(end); tick += 10000000) {  // one second in 100 ns
+    const FILETIME f = {DWORD(tick), DWORD(tick >> 32)};
+    SYSTEMTIME t;
+    if (FileTimeToSystemTime(&f, &t) && format(t) == text) return true;
+  }
+  return false;
 }
 
 LONG WINAPI FailingSetValue(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
@@ -282,14 +401,15 @@ TEST(TimeStamps, EntryAndExitTimesHoldTheTimeTextWithItsLineFeed) {
     const char* value = stamp == StampEntryTime ? "Entry_Time" : "Exit_Time";
     SetValueRecorder recorder;
     ASSERT_TRUE(recorder.installed());
-    const std::string before = TimeTextNow();
+    const SYSTEMTIME before = LocalNow(SUITE_HERE);
     EXPECT_EQ(1, stamp()) << value;
-    const std::string after = TimeTextNow();
+    const SYSTEMTIME after = LocalNow(SUITE_HERE);
     // 32 bytes asked for: the text with its line feed, without a NUL.
     EXPECT_EQ(1, g_setValue.calls) << value;
     EXPECT_EQ(DWORD(REG_SZ), g_setValue.type) << value;
     EXPECT_EQ(32u, g_setValue.data.size()) << value;
-    EXPECT_TRUE(g_setValue.data == before || g_setValue.data == after) << value << ": " << g_setValue.data;
+    EXPECT_TRUE(TextOfASecondBetween(g_setValue.data, before, after, TimeTextOf))
+        << value << ": " << g_setValue.data << " is not the local time of the call";
     const Stored s = ReadStored(HKEY_LOCAL_MACHINE, kTrayKey, value);
     EXPECT_EQ(DWORD(REG_SZ), s.type) << value;
     EXPECT_EQ(g_setValue.data, s.data.substr(0, 32)) << value;
@@ -311,8 +431,12 @@ TEST(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
 
   char recorded[300];
   std::memset(recorded, 0xbd, sizeof recorded);
+  const SYSTEMTIME before = LocalNow(SUITE_HERE);
   EXPECT_EQ(1, LatestUpdateDate(1, recorded));
+  const SYSTEMTIME after = LocalNow(SUITE_HERE);
   EXPECT_EQ(28u, std::strlen(recorded));
+  EXPECT_TRUE(TextOfASecondBetween(recorded, before, after, DateTextOf))
+      << recorded << " is not the local time of the call";
   for (size_t b = 260; b < sizeof recorded; ++b) ASSERT_EQ(char(0xbd), recorded[b]);
   EXPECT_EQ(std::string(recorded), ReadStored(HKEY_LOCAL_MACHINE, kUpdateKey, "LatestDate").data.substr(0, 28));
   EXPECT_EQ(1, LatestUpdateDate(0, text));

@@ -4,6 +4,8 @@
 Runs `cmake --build BUILD --target package`, unpacks the archive into UNPACK
 (where the PE checks and the install-and-consume test take it from),
 installs BUILD into INSTALL and fails unless:
+- the package holds exactly the files of PACKAGE_FILES below, so that a file
+  missing from both the install and the package is noticed too;
 - the archive has the project's version in its name, and the library's CMake
   package in it has the same version;
 - apart from INSTALLING.txt and SHA256SUMS.txt, it holds exactly what
@@ -12,7 +14,7 @@ installs BUILD into INSTALL and fails unless:
 - no file holds the path of the source or the build folder.
 
 Usage: check_package.py [--cmake CMAKE] --build DIR --source DIR --version X.Y.Z
-                        --archive NAME --unpack DIR --install DIR
+                        --config BUILD_TYPE --archive NAME --unpack DIR --install DIR
 """
 import argparse
 import hashlib
@@ -25,6 +27,36 @@ import zipfile
 
 TEXT_NAME = "INSTALLING.txt"
 SUMS_NAME = "SHA256SUMS.txt"
+
+# Every file the package ships, named one by one: a file that ships is added
+# here on purpose. {config} is the build type in lower case, as CMake names
+# the library's per-configuration target file ("noconfig" without one).
+PACKAGE_FILES = f"""
+{TEXT_NAME}
+{SUMS_NAME}
+bin/regmigrate.exe
+bin/restarter.exe
+include/suitelib/ansi_text.h
+include/suitelib/files.h
+include/suitelib/module.h
+include/suitelib/platform_family.h
+include/suitelib/registry.h
+include/suitelib/registry_text.h
+include/suitelib/sibling_programs.h
+include/suitelib/suite_paths.h
+include/suitelib/sysinfo.h
+include/suitelib/temp_cleanup.h
+include/suitelib/text_readers.h
+include/suitelib/update_info.h
+include/suitelib/update_record.h
+include/suitelib/versions.h
+include/suitelib/window_helpers.h
+lib/cmake/suitelib/suitelibConfig.cmake
+lib/cmake/suitelib/suitelibConfigVersion.cmake
+lib/cmake/suitelib/suitelibTargets-{{config}}.cmake
+lib/cmake/suitelib/suitelibTargets.cmake
+lib/libsuitelib.a
+"""
 
 
 def run(what, command):
@@ -64,6 +96,7 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--config", default="", help="the build type (CMAKE_BUILD_TYPE)")
     parser.add_argument("--archive", required=True, help="the archive's file name")
     parser.add_argument("--unpack", required=True, help="folder to unpack into (left there)")
     parser.add_argument("--install", required=True, help="folder to install into")
@@ -86,6 +119,11 @@ def main():
 
     failures = []
     package = files_below(unpacked)
+    expected = set(PACKAGE_FILES.format(config=args.config.lower() or "noconfig").split())
+    for name in sorted(expected - set(package)):
+        failures.append(f"missing from the package: {name}")
+    for name in sorted(set(package) - expected):
+        failures.append(f"in the package but not among the files it ships: {name}")
     if args.version not in args.archive:
         failures.append(f"the archive's name {args.archive} lacks the version {args.version}")
     config_version = package.get("lib/cmake/suitelib/suitelibConfigVersion.cmake", b"")

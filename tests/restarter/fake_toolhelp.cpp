@@ -1,6 +1,6 @@
 // A stand-in for the kernel's process-list functions, scripted by the test:
 // the process list it answers, a snapshot that fails, and a record of the
-// size field that each fetch was given. Built in several forms that leave
+// size field that each fetch was given and of the last snapshot handed out. Built in several forms that leave
 // out one of the three functions (FAKE_NO_SNAPSHOT, FAKE_NO_FIRST,
 // FAKE_NO_NEXT).
 #include <windows.h>
@@ -15,6 +15,7 @@ int g_count = 0;
 int g_position = 0;
 bool g_failSnapshot = false;
 bool g_badSize = false;
+HANDLE g_lastSnapshot = nullptr;
 
 BOOL Fetch(PROCESSENTRY32* entry) {
   if (entry->dwSize != sizeof(PROCESSENTRY32)) g_badSize = true;
@@ -39,12 +40,16 @@ __declspec(dllexport) void WINAPI FakeSetProcesses(const PROCESSENTRY32* entries
 // Whether a fetch got a record whose size field was not 296.
 __declspec(dllexport) BOOL WINAPI FakeSawBadSize() { return g_badSize; }
 
+// The handle of the last snapshot made (null before the first).
+__declspec(dllexport) HANDLE WINAPI FakeLastSnapshot() { return g_lastSnapshot; }
+
 #ifndef FAKE_NO_SNAPSHOT
 __declspec(dllexport) HANDLE WINAPI CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
   if (g_failSnapshot || flags != TH32CS_SNAPPROCESS || processId != 0) return INVALID_HANDLE_VALUE;
   g_position = 0;
   // A real kernel handle, so that the caller's CloseHandle works on it.
-  return CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  g_lastSnapshot = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  return g_lastSnapshot;
 }
 #endif
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,25 @@ TEST_F(Siblings, CloseSendsCloseThenDestroyToTheSixSiblingsOnly) {
   for (int i = 0; i < RUNNING_FLAG_COUNT; ++i) EXPECT_EQ(1, RunningSiblings[i]) << "flags unchanged: " << i;
 }
 
+// The title of the window that a lookup by class finds now ("" when none).
+std::string TitleFoundFor(const char* windowClass) {
+  char title[64] = "";
+  if (HWND window = FindWindowA(windowClass, nullptr)) GetWindowTextA(window, title, sizeof title);
+  return title;
+}
+
+TEST_F(Siblings, CloseSendsDestroyToTheWindowItClosed) {
+  // Each stand-in makes a second window of its class, above the first, when
+  // it is asked to close: WM_DESTROY must still go to the first.
+  for (int i = 0; i < SIBLING_COUNT; ++i) Start(SUITE_HERE, i, "--twin --stay");
+  EXPECT_EQ(1, CloseSiblings());
+  for (int i = 0; i < SIBLING_COUNT; ++i) {
+    SCOPED_TRACE(RowTrace("program", kPrograms[i].file));
+    EXPECT_EQ("START\nCLOSE 1\nDESTROY 1\n", Log(i));
+    EXPECT_EQ("Stand-in 2", TitleFoundFor(kPrograms[i].windowClass)) << "a fresh lookup finds the second window";
+  }
+}
+
 TEST_F(Siblings, RestartStartsExactlyTheNotedOnesFromTheirFolders) {
   Start(SUITE_HERE, 0);  // ZK2K.EXE, from the system directory
   Start(SUITE_HERE, 1);  // ZKCLOCK.EXE, from the suite folder
@@ -212,6 +232,51 @@ TEST_F(Siblings, AnUpdateProgramThatStaysIsAskedTenTimes) {
   std::string expected = "START\n";
   for (int pass = 0; pass < 10; ++pass) expected += "CLOSE\nDESTROY\n";
   EXPECT_EQ(expected, Log(kUpdate));
+}
+
+// One CLOSE or DESTROY line of a stand-in started with --twin --times.
+struct Received {
+  std::string what;
+  int window;
+  DWORD at;
+};
+
+std::vector<Received> ReceivedMessages(const std::string& log) {
+  std::vector<Received> received;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    char what[16] = "";
+    int window = 0;
+    unsigned long at = 0;
+    if (std::sscanf(log.substr(start, end - start).c_str(), "%15s %d @%lu", what, &window, &at) == 3)
+      received.push_back({what, window, static_cast<DWORD>(at)});
+    start = end + 1;
+  }
+  return received;
+}
+
+TEST_F(Siblings, CloseTemberUpdatePausesAfterEachMessageAndLooksUpEachPass) {
+  // The update program makes a second window above the first on its first
+  // WM_CLOSE: the first pass's WM_DESTROY goes to the window it closed, the
+  // later passes find the second. Each message arrives at least one pause
+  // after the one before, and the call ends one pause after the last.
+  Start(SUITE_HERE, kUpdate, "--twin --stay --times");
+  EXPECT_EQ(1, CloseTemberUpdate());
+  const DWORD end = GetTickCount();
+  const std::vector<Received> received = ReceivedMessages(Log(kUpdate));
+  ASSERT_EQ(20u, received.size()) << Log(kUpdate);
+  constexpr DWORD kAtLeast = 150;  // the 200 ms pause, less the clocks' steps
+  for (size_t i = 0; i < received.size(); ++i) {
+    SCOPED_TRACE(RowTrace("message", i));
+    EXPECT_EQ(i % 2 == 0 ? "CLOSE" : "DESTROY", received[i].what);
+    EXPECT_EQ(i < 2 ? 1 : 2, received[i].window);
+    if (i > 0) {
+      EXPECT_GE(received[i].at - received[i - 1].at, kAtLeast);
+    }
+  }
+  EXPECT_GE(end - received.back().at, kAtLeast) << "the pass's last pause";
 }
 
 DWORD WINAPI RunCloseSiblings(void*) {

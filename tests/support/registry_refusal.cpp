@@ -68,6 +68,9 @@ struct ListingFaults {
   int countFailsFrom = 0, listingFailsFrom = 0, listingFailsAt = 0;
   LONG onceStatus = ERROR_SUCCESS;
   int countCalls = 0, listingCalls = 0;
+  int changeBefore = 0;
+  void (*change)(HKEY key) = nullptr;
+  const char* tooLong = nullptr;
   decltype(&RegQueryInfoKeyA) count = nullptr;
   decltype(&RegEnumKeyExA) listing = nullptr;
 } g_listing;
@@ -85,7 +88,11 @@ LONG WINAPI FailingEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD length,
   const int call = ++g_listing.listingCalls;
   if (g_listing.listingFailsFrom != 0 && call >= g_listing.listingFailsFrom) return ERROR_ACCESS_DENIED;
   if (call == g_listing.listingFailsAt) return g_listing.onceStatus;
-  return g_listing.listing(key, index, name, length, reserved, cls, clsLength, written);
+  if (call == g_listing.changeBefore && g_listing.change != nullptr) g_listing.change(key);
+  const LONG status = g_listing.listing(key, index, name, length, reserved, cls, clsLength, written);
+  if (status == ERROR_SUCCESS && g_listing.tooLong != nullptr && lstrcmpiA(name, g_listing.tooLong) == 0)
+    return ERROR_MORE_DATA;
+  return status;
 }
 
 }  // namespace
@@ -153,5 +160,12 @@ FailingListing::FailingListing(int countFailsFrom, int listingFailsFrom, int lis
 }
 
 FailingListing::~FailingListing() { g_listing = ListingFaults(); }
+
+void FailingListing::ChangeKeyBefore(int call, void (*change)(HKEY key)) {
+  g_listing.changeBefore = call;
+  g_listing.change = change;
+}
+
+void FailingListing::NameTooLong(const char* name) { g_listing.tooLong = name; }
 
 }  // namespace refusal

@@ -95,6 +95,15 @@ class FailingListing {
 
   bool installed() const { return count_.installed() && listing_.installed(); }
 
+  // Before the listing's call `call` (counting from 1) reaches the registry,
+  // change(key) runs on the key being listed: another program adding or
+  // removing a subkey while the key is listed, for real.
+  void ChangeKeyBefore(int call, void (*change)(HKEY key));
+  // Every listing of the subkey called name (case-insensitively) answers
+  // ERROR_MORE_DATA, as a name longer than the caller's buffer does each
+  // time it is met.
+  void NameTooLong(const char* name);
+
  private:
   iat::Replacement count_;
   iat::Replacement listing_;

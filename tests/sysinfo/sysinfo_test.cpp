@@ -136,6 +136,29 @@ TEST(ReleaseProbes, Windows95ServiceTextsAndTheCache) {
   Osr2Cache = -1;
 }
 
+TEST(ReleaseProbes, PlatformProbesAskTheSystemOnEveryCall) {
+  // Consecutive answers that differ: a probe that kept an earlier answer
+  // gives the wrong one.
+  const struct {
+    BOOL ok;
+    DWORD platform;
+    int win9x, nt;
+  } cases[] = {
+      {TRUE, 1, 1, 0}, {TRUE, 2, 0, 1}, {TRUE, 1, 1, 0}, {TRUE, 0, 0, 0},
+      {TRUE, 2, 0, 1}, {FALSE, 2, 0, 0}, {TRUE, 3, 0, 0}, {TRUE, 2, 0, 1},
+  };
+  iat::Replacement hook("KERNEL32.dll", "GetVersionExA", reinterpret_cast<void*>(&FakeGetVersionExA));
+  ASSERT_TRUE(hook.installed());
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("row", i, "ok", cases[i].ok != FALSE, "platform", cases[i].platform));
+    Answer(cases[i].ok, cases[i].platform, cases[i].platform == 2 ? 5 : 4, 10, 0, "");
+    g_versionCalls = 0;
+    EXPECT_EQ(cases[i].win9x, IsWin9xPlatform());
+    EXPECT_EQ(cases[i].nt, IsNtPlatform());
+    EXPECT_EQ(2, g_versionCalls);
+  }
+}
+
 TEST(ReleaseProbes, FillOsInfoCopiesTheRecordAndPicksTheCode) {
   const struct {
     BOOL ok;
@@ -191,6 +214,25 @@ BOOL WINAPI RecordDeleteDc(HDC dc) {
   return g_realDeleteDc(dc);
 }
 
+// CreateDCA that gives no context at all, recorded like the real one.
+HDC WINAPI RefuseCreateDc(LPCSTR driver, LPCSTR device, LPCSTR, const DEVMODEA*) {
+  g_dcNames.push_back(std::string(driver ? driver : "-") + "|" + (device ? device : "-"));
+  return nullptr;
+}
+
+// GetDeviceCaps answering for a display of 4 planes of 8 bits each, 640 by
+// 480 (Wine's displays have one plane, so a depth of bits alone would pass
+// on them).
+int WINAPI FakeDeviceCaps(HDC, int index) {
+  switch (index) {
+    case PLANES: return 4;
+    case BITSPIXEL: return 8;
+    case HORZRES: return 640;
+    case VERTRES: return 480;
+    default: return -7;
+  }
+}
+
 class DisplayQueries : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -230,6 +272,32 @@ TEST_F(DisplayQueries, DepthAndResolutionOfTheDisplay) {
     EXPECT_EQ(cases[i].value, GetDisplayCaps(cases[i].code));
     ASSERT_EQ(1u, g_dcsMade.size());
     EXPECT_EQ(g_dcsMade, g_dcsDeleted) << "the context made is deleted";
+  }
+}
+
+TEST_F(DisplayQueries, CapabilitiesAsTheDeviceAnswersThem) {
+  iat::Replacement caps("GDI32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&FakeDeviceCaps));
+  ASSERT_TRUE(caps.installed());
+  const struct {
+    int code;
+    int value;
+  } cases[] = {{DISPLAY_COLOR_DEPTH, 32}, {DISPLAY_HORZ_RES, 640}, {DISPLAY_VERT_RES, 480}, {1203, 0}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(suite_test::RowTrace("code", cases[i].code));
+    EXPECT_EQ(cases[i].value, GetDisplayCaps(cases[i].code));
+  }
+}
+
+TEST_F(DisplayQueries, WithoutAnyContextEveryCapabilityIsZero) {
+  iat::Replacement refuse("GDI32.dll", "CreateDCA", reinterpret_cast<void*>(&RefuseCreateDc));
+  ASSERT_TRUE(refuse.installed());
+  for (int code : {int(DISPLAY_COLOR_DEPTH), int(DISPLAY_HORZ_RES), int(DISPLAY_VERT_RES), 1203}) {
+    SCOPED_TRACE(suite_test::RowTrace("code", code));
+    Clear();
+    EXPECT_EQ(0, GetDisplayCaps(code));
+    EXPECT_EQ(0, GetNumberedDisplayCaps(code, 3));
+    EXPECT_EQ(4u, g_dcNames.size()) << "both tries for each display";
+    EXPECT_TRUE(g_dcsDeleted.empty());
   }
 }
 
@@ -353,6 +421,90 @@ TEST(DisplayDevices, CompatibilityAnswerWithoutMultipleMonitorFunctions) {
   std::memset(name, 0xbd, sizeof name);
   EXPECT_EQ(0, GetDisplayDeviceName(1, name));
   EXPECT_EQ(char(0xbd), name[0]);
+}
+
+// A device list that Wine never gives: devices without a name or a
+// description, and devices in every state, with gaps. Handed to the library
+// in place of USER32's EnumDisplayDevicesA; the lookups of the seven
+// multiple-monitor functions are counted.
+struct ListedDevice {
+  bool there;
+  const char* name;
+  const char* description;
+  DWORD stateFlags;
+};
+const ListedDevice kListedDevices[] = {
+    {true, "\\\\.\\DISPLAY1", "Card One", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE},
+    {true, "", "Card Two", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP},
+    {true, "\\\\.\\DISPLAY3", "", 0},
+    {false, nullptr, nullptr, 0},
+    {true, "\\\\.\\DISPLAYV1", "Mirror", DISPLAY_DEVICE_MIRRORING_DRIVER},
+    {true, "\\\\.\\DISPLAY6", "Card Six", 0},  // not attached
+    {false, nullptr, nullptr, 0},
+    {true, "\\\\.\\DISPLAY8", "Card Eight", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP},
+    {true, "\\\\.\\DISPLAY9", "Card Nine", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP},  // past the eight asked
+};
+std::map<std::string, int> g_monitorLookups;
+int g_oddEnquiries = 0;  // with a device name, flags or a record size of another kind
+
+BOOL WINAPI ListedEnumDisplayDevices(LPCSTR device, DWORD index, PDISPLAY_DEVICEA record, DWORD flags) {
+  if (device != nullptr || flags != 0 || record->cb != 168) ++g_oddEnquiries;
+  if (index >= sizeof kListedDevices / sizeof kListedDevices[0] || !kListedDevices[index].there) return FALSE;
+  const ListedDevice& listed = kListedDevices[index];
+  lstrcpynA(record->DeviceName, listed.name, sizeof record->DeviceName);
+  lstrcpynA(record->DeviceString, listed.description, sizeof record->DeviceString);
+  record->StateFlags = listed.stateFlags;
+  return TRUE;
+}
+
+FARPROC WINAPI WithListedDevices(HMODULE module, LPCSTR name) {
+  FARPROC found = g_realGetProcAddress(module, name);
+  if (!HIWORD(reinterpret_cast<ULONG_PTR>(name))) return found;
+  for (const char* function : {"GetSystemMetrics", "MonitorFromWindow", "MonitorFromRect", "MonitorFromPoint",
+                               "EnumDisplayMonitors", "GetMonitorInfoA", "EnumDisplayDevicesA"}) {
+    if (std::strcmp(name, function) == 0) ++g_monitorLookups[name];
+  }
+  if (found && std::strcmp(name, "EnumDisplayDevicesA") == 0)
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&ListedEnumDisplayDevices));
+  return found;
+}
+
+TEST(DisplayDevices, NamesAndDescriptionsAndTheCountOfAListTheSystemGives) {
+  // The functions are looked up once, at the first enquiry of this process.
+  iat::Replacement hook("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WithListedDevices));
+  ASSERT_TRUE(hook.installed());
+  g_realGetProcAddress = reinterpret_cast<decltype(g_realGetProcAddress)>(hook.original());
+
+  // Every device listed among the eight indexes asked counts, whatever its
+  // state, past the gaps.
+  EXPECT_EQ(6, CountDisplayDevices());
+  for (DWORD index = 0; index < 10; ++index) {
+    const bool there = index < sizeof kListedDevices / sizeof kListedDevices[0] && kListedDevices[index].there;
+    const bool hasName = there && kListedDevices[index].name[0];
+    const bool hasText = there && kListedDevices[index].description[0];
+    SCOPED_TRACE(suite_test::RowTrace("index", index));
+    char name[40], text[140];
+    std::memset(name, 0xbd, sizeof name);
+    std::memset(text, 0xbd, sizeof text);
+    EXPECT_EQ(hasName ? 1 : 0, GetDisplayDeviceName(index, name));
+    EXPECT_EQ(hasText ? 1 : 0, GetDisplayDeviceString(index, text));
+    if (hasName) {
+      EXPECT_STREQ(kListedDevices[index].name, name);
+    } else {
+      EXPECT_EQ(char(0xbd), name[0]) << "output untouched";
+    }
+    if (hasText) {
+      EXPECT_STREQ(kListedDevices[index].description, text);
+    } else {
+      EXPECT_EQ(char(0xbd), text[0]) << "output untouched";
+    }
+  }
+  EXPECT_EQ(6, CountDisplayDevices());
+  EXPECT_EQ(0, g_oddEnquiries);
+
+  // 36 enquiries, one lookup of each function.
+  ASSERT_EQ(7u, g_monitorLookups.size());
+  for (const auto& lookup : g_monitorLookups) EXPECT_EQ(1, lookup.second) << lookup.first;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "caller.h"
 #include "iat_hook.h"
+#include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/owners.h"
 #include "suitelib/temp_cleanup.h"
@@ -85,18 +86,28 @@ TEST_F(Cleanup, TenFilesWithAReadOnlyOneGoWithTheirFolder) {
 }
 
 TEST_F(Cleanup, OneHundredFiftyFilesTakeTwoCalls) {
-  // Row 1, whose folder no later row looks into.
-  MakeFolder(SUITE_HERE, zentaro_);
-  MakeFolder(SUITE_HERE, graphics_);
-  MakeFiles(SUITE_HERE, graphics_, 150);
-  EXPECT_EQ(1, CleanTemporaryFolders());
-  const size_t left = Entries(graphics_).size();
-  EXPECT_GE(left, 49u) << "at most 101 entries, . and .. among them, per call";
-  EXPECT_LT(left, 150u);
-  EXPECT_TRUE(Exists(graphics_));
-  EXPECT_EQ(1, CleanTemporaryFolders());
-  EXPECT_FALSE(Exists(graphics_)) << "the second call goes on and finishes";
-  EXPECT_TRUE(Exists(zentaro_));
+  // Row 1, whose folder no later row looks into; the 150 files in the folder
+  // itself, then in a subfolder of it: the same limit holds at both levels.
+  for (const std::string& sub : {std::string(), std::string("\\Cache")}) {
+    SCOPED_TRACE(suite_test::RowTrace("subfolder", sub));
+    RemoveAll();
+    const std::string full = graphics_ + sub;
+    MakeFolder(SUITE_HERE, zentaro_);
+    MakeFolder(SUITE_HERE, graphics_);
+    if (!sub.empty()) MakeFolder(SUITE_HERE, full);
+    MakeFiles(SUITE_HERE, full, 150);
+    EXPECT_EQ(1, CleanTemporaryFolders());
+    const size_t left = Entries(full).size();
+    EXPECT_GE(left, 49u) << "at most 101 entries, . and .. among them, per call";
+    EXPECT_LT(left, 150u);
+    // The system lists "." and ".." first: 99 files go, 51 stay.
+    EXPECT_EQ(51u, left);
+    EXPECT_TRUE(Exists(full));
+    EXPECT_TRUE(Exists(graphics_));
+    EXPECT_EQ(1, CleanTemporaryFolders());
+    EXPECT_FALSE(Exists(graphics_)) << "the second call goes on and finishes";
+    EXPECT_TRUE(Exists(zentaro_));
+  }
 }
 
 TEST_F(Cleanup, LaterRowsGoOnInAFolderThatAnEarlierRowLeftFull) {
@@ -212,9 +223,11 @@ TEST_F(Cleanup, AFileInUseStaysWithItsFolders) {
   MakeFolder(SUITE_HERE, zentaroD_);
   MakeFolder(SUITE_HERE, setupDir_);
   MakeFolder(SUITE_HERE, setupDir_ + "\\Sub");
-  ASSERT_TRUE(MakeFile(setupDir_ + "\\Sub\\busy.tmp"));
+  // Read-only as well: the attribute is cleared before the deletion fails,
+  // and stays cleared.
+  ASSERT_TRUE(MakeFile(setupDir_ + "\\Sub\\busy.tmp", FILE_ATTRIBUTE_READONLY));
   MakeFiles(SUITE_HERE, setupDir_ + "\\Sub", 2);
-  ASSERT_TRUE(MakeFile(setupDir_ + "\\busy2.tmp"));
+  ASSERT_TRUE(MakeFile(setupDir_ + "\\busy2.tmp", FILE_ATTRIBUTE_READONLY));
   suite::FileHandle busy(CreateFileA((setupDir_ + "\\Sub\\busy.tmp").c_str(), GENERIC_READ, 0, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   suite::FileHandle busy2(CreateFileA((setupDir_ + "\\busy2.tmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -226,6 +239,11 @@ TEST_F(Cleanup, AFileInUseStaysWithItsFolders) {
   busy2.reset();
   EXPECT_EQ((std::vector<std::string>{"Sub", "busy2.tmp"}), Entries(setupDir_));
   EXPECT_EQ(std::vector<std::string>{"busy.tmp"}, Entries(setupDir_ + "\\Sub"));
+  for (const std::string& path : {setupDir_ + "\\Sub\\busy.tmp", setupDir_ + "\\busy2.tmp"}) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes) << path;
+    EXPECT_EQ(0u, attributes & FILE_ATTRIBUTE_READONLY) << path;
+  }
 }
 
 TEST_F(Cleanup, AnEntryWhosePathWouldNotFitIsLeftAlone) {
@@ -251,6 +269,26 @@ TEST_F(Cleanup, AnEntryWhosePathWouldNotFitIsLeftAlone) {
 // report a real folder named "linked" as one.
 iat::Replacement* g_attributesHook = nullptr;
 
+// One more folder reported as a link, by its full path; empty for none.
+std::string g_linkedFolder;
+
+// The path with each run of backslashes as one, in capitals: the cleanup's
+// paths below the temporary folder carry a doubled backslash.
+std::string Plain(const std::string& path) {
+  std::string plain;
+  for (char c : path) {
+    if (c == '\\' && !plain.empty() && plain.back() == '\\') continue;
+    plain.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+  }
+  return plain;
+}
+
+// Whether path lies strictly below folder.
+bool IsBelow(const std::string& path, const std::string& folder) {
+  const std::string p = Plain(path), f = Plain(folder) + "\\";
+  return p.size() > f.size() && p.compare(0, f.size(), f) == 0;
+}
+
 DWORD WINAPI AttributesWithLinks(LPCSTR path) {
   using Original = DWORD(WINAPI*)(LPCSTR);
   const DWORD attributes = reinterpret_cast<Original>(g_attributesHook->original())(path);
@@ -258,6 +296,9 @@ DWORD WINAPI AttributesWithLinks(LPCSTR path) {
   const std::string suffix = "\\linked";
   if (attributes != INVALID_FILE_ATTRIBUTES && name.size() >= suffix.size() &&
       name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    return attributes | FILE_ATTRIBUTE_REPARSE_POINT;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && !g_linkedFolder.empty() && Plain(name) == Plain(g_linkedFolder)) {
     return attributes | FILE_ATTRIBUTE_REPARSE_POINT;
   }
   return attributes;
@@ -287,6 +328,99 @@ TEST_F(Cleanup, NothingIsDeletedThroughALink) {
   EXPECT_EQ(3u, Entries(winXp_ + "\\linked").size());
   EXPECT_EQ(2u, Entries(zentaroD_ + "\\linked").size());
   EXPECT_EQ(std::vector<std::string>{"target.dat"}, Entries(otherTree + "\\linked"));
+}
+
+// Every path that the cleanup searched, changed or removed below the folder
+// reported as a link.
+std::vector<std::string> g_touchedBelowLink;
+decltype(&FindFirstFileA) g_findFirst;
+decltype(&SetFileAttributesA) g_setAttributes;
+decltype(&DeleteFileA) g_deleteFile;
+decltype(&RemoveDirectoryA) g_removeDirectory;
+
+void NoteIfBelowLink(const char* call, LPCSTR path) {
+  if (IsBelow(path, g_linkedFolder)) g_touchedBelowLink.push_back(std::string(call) + " " + path);
+}
+HANDLE WINAPI NoteFindFirst(LPCSTR p, LPWIN32_FIND_DATAA d) { return NoteIfBelowLink("FindFirstFileA", p), g_findFirst(p, d); }
+BOOL WINAPI NoteSetAttributes(LPCSTR p, DWORD a) { return NoteIfBelowLink("SetFileAttributesA", p), g_setAttributes(p, a); }
+BOOL WINAPI NoteDeleteFile(LPCSTR p) { return NoteIfBelowLink("DeleteFileA", p), g_deleteFile(p); }
+BOOL WINAPI NoteRemoveDirectory(LPCSTR p) { return NoteIfBelowLink("RemoveDirectoryA", p), g_removeDirectory(p); }
+
+// Every file and folder below root with its attributes, one "name|attributes"
+// line each, sorted.
+void ListTree(const std::string& root, const std::string& relative, std::vector<std::string>& out) {
+  for (const std::string& name : Entries(root + relative)) {
+    const std::string path = relative + "\\" + name;
+    const DWORD attributes = GetFileAttributesA((root + path).c_str());
+    out.push_back(path + "|" + std::to_string(attributes));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) ListTree(root, path, out);
+  }
+}
+std::vector<std::string> Tree(const std::string& root) {
+  std::vector<std::string> out;
+  ListTree(root, "", out);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(Cleanup, NothingIsDeletedThroughALinkAtAnyDepth) {
+  // Rows 1 to 4 remove their folders, row 5 empties ZentaroD.
+  const std::string removedRows[] = {graphics_, winXp_, winMe_, setupDir_};
+  struct LinkCase {
+    bool system;  // below the system directory, else the temporary folder
+    const char* folder;
+  };
+  const LinkCase cases[] = {
+      {true, "Zentaro"},           {true, "Zentaro\\Graphics"},   {false, "ZentaroD"},
+      {false, "ZentaroD\\WinXP_2K"}, {false, "ZentaroD\\Winme_98"}, {false, "ZentaroD\\SetupDir"},
+  };
+  for (const LinkCase& c : cases) {
+    const std::string link = (c.system ? SystemDir() + "\\" : TempDir()) + c.folder;
+    SCOPED_TRACE(suite_test::RowTrace("link", link));
+    RemoveAll();
+    MakeFolder(SUITE_HERE, zentaro_);
+    MakeFolder(SUITE_HERE, zentaroD_);
+    MakeFiles(SUITE_HERE, zentaroD_, 2, "d");
+    for (const std::string& folder : removedRows) {
+      MakeFolder(SUITE_HERE, folder);
+      MakeFiles(SUITE_HERE, folder, 2);
+      ASSERT_TRUE(MakeFile(folder + "\\ro.tmp", FILE_ATTRIBUTE_READONLY));
+      MakeFolder(SUITE_HERE, folder + "\\Sub");
+      MakeFiles(SUITE_HERE, folder + "\\Sub", 2, "s");
+    }
+    const std::vector<std::string> before = Tree(link);
+    ASSERT_FALSE(before.empty());
+    g_linkedFolder = link;
+    g_touchedBelowLink.clear();
+    {
+      iat::Replacement attributes("KERNEL32.dll", "GetFileAttributesA", reinterpret_cast<void*>(&AttributesWithLinks));
+      iat::Replacement find("KERNEL32.dll", "FindFirstFileA", reinterpret_cast<void*>(&NoteFindFirst));
+      iat::Replacement set("KERNEL32.dll", "SetFileAttributesA", reinterpret_cast<void*>(&NoteSetAttributes));
+      iat::Replacement remove("KERNEL32.dll", "DeleteFileA", reinterpret_cast<void*>(&NoteDeleteFile));
+      iat::Replacement removeFolder("KERNEL32.dll", "RemoveDirectoryA", reinterpret_cast<void*>(&NoteRemoveDirectory));
+      ASSERT_TRUE(attributes.installed() && find.installed() && set.installed() && remove.installed() &&
+                  removeFolder.installed());
+      g_attributesHook = &attributes;
+      g_findFirst = reinterpret_cast<decltype(g_findFirst)>(find.original());
+      g_setAttributes = reinterpret_cast<decltype(g_setAttributes)>(set.original());
+      g_deleteFile = reinterpret_cast<decltype(g_deleteFile)>(remove.original());
+      g_removeDirectory = reinterpret_cast<decltype(g_removeDirectory)>(removeFolder.original());
+      EXPECT_EQ(1, CleanTemporaryFolders());
+      g_attributesHook = nullptr;
+    }
+    g_linkedFolder.clear();
+    EXPECT_EQ(std::vector<std::string>{}, g_touchedBelowLink);
+    EXPECT_EQ(before, Tree(link));
+    // The rows that do not pass through the link still run.
+    for (const std::string& folder : removedRows) {
+      if (Plain(folder) != Plain(link) && !IsBelow(folder, link)) {
+        EXPECT_FALSE(Exists(folder)) << folder;
+      }
+    }
+    if (!IsBelow(zentaroD_, link) && Plain(zentaroD_) != Plain(link)) {
+      for (const std::string& name : Entries(zentaroD_)) EXPECT_NE('d', name[0]) << "row 5 left " << name;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // CRegistryKey on Wine's real registry: the one-open-key rules and how paths
 // compare in the ANSI code page, value reads of every size, and the flush
-// and close on destruction. Built twice: also run in code page 932.
+// and close on destruction. Where Wine is more lenient than the old systems
+// (access rights, volatile keys, data stored by a read that fails), the
+// calls are recorded or answered through the import table; so is a heap
+// without memory. Built twice: also run in code page 932.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -194,6 +197,24 @@ TEST_F(RegistryKey, CreateOpensAnExistingKeyOrMakesANewOne) {
   EXPECT_TRUE(ValueExists(fresh, "v"));
 }
 
+// RegQueryValueExA as some systems answer a buffer too small for the data:
+// the part that fits is stored before ERROR_MORE_DATA (Wine stores none).
+bool g_storePart = false;
+void* g_realQueryValue = nullptr;
+LONG WINAPI StoringPartQueryValue(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+  const auto real = reinterpret_cast<decltype(&RegQueryValueExA)>(g_realQueryValue);
+  if (!g_storePart || data == nullptr || size == nullptr) return real(key, name, reserved, type, data, size);
+  BYTE whole[2048];
+  DWORD wholeSize = sizeof whole;
+  const LONG status = real(key, name, reserved, type, whole, &wholeSize);
+  if (status != ERROR_SUCCESS) return status;
+  const DWORD stored = wholeSize < *size ? wholeSize : *size;
+  memcpy(data, whole, stored);
+  const LONG answer = wholeSize > *size ? ERROR_MORE_DATA : ERROR_SUCCESS;
+  *size = wholeSize;
+  return answer;
+}
+
 TEST_F(RegistryKey, QueryDwordTakesAtMostFourBytes) {
   struct Row {
     DWORD type;
@@ -221,9 +242,17 @@ TEST_F(RegistryKey, QueryDwordTakesAtMostFourBytes) {
                static_cast<DWORD>(rows[i].data.size()));
     CRegistryKey key;
     ASSERT_EQ(1, key.Open(g_a.c_str()));
-    DWORD value = 0xbdbdbdbd;
-    EXPECT_EQ(rows[i].result, key.QueryDword(name.c_str(), &value));
-    EXPECT_EQ(rows[i].value, value);
+    iat::Replacement query("ADVAPI32.dll", "RegQueryValueExA", reinterpret_cast<void*>(&StoringPartQueryValue));
+    g_realQueryValue = query.original();
+    ASSERT_TRUE(query.installed());
+    for (const bool storePart : {false, true}) {
+      SCOPED_TRACE(storePart ? "a system that stores the part that fits" : "Wine");
+      g_storePart = storePart;
+      DWORD value = 0xbdbdbdbd;
+      EXPECT_EQ(rows[i].result, key.QueryDword(name.c_str(), &value));
+      EXPECT_EQ(rows[i].value, value);
+    }
+    g_storePart = false;
   }
 }
 
@@ -264,19 +293,226 @@ TEST_F(RegistryKey, QueryStringTakesAtMost1023Characters) {
 TEST_F(RegistryKey, QueryValueReportsTheSizeNeededAndLeavesTheBufferAlone) {
   const char data[] = "0123456789";
   PutValue(SUITE_HERE, g_a, "raw", REG_BINARY, data, 10);
+  iat::Replacement query("ADVAPI32.dll", "RegQueryValueExA", reinterpret_cast<void*>(&StoringPartQueryValue));
+  g_realQueryValue = query.original();
+  ASSERT_TRUE(query.installed());
+  for (const bool storePart : {false, true}) {
+    SCOPED_TRACE(storePart ? "a system that stores the part that fits" : "Wine");
+    g_storePart = storePart;
+    CRegistryKey key;
+    ASSERT_EQ(1, key.Open(g_a.c_str()));
+    unsigned char buffer[12];
+    memset(buffer, 0xbd, sizeof buffer);
+    DWORD size = 4;
+    EXPECT_EQ(0, key.QueryValue("raw", buffer, &size));
+    EXPECT_EQ(10u, size);
+    for (size_t i = 0; i < sizeof buffer; ++i) EXPECT_EQ(0xbd, buffer[i]) << "byte " << i;
+    size = sizeof buffer;
+    EXPECT_EQ(1, key.QueryValue("raw", buffer, &size));
+    EXPECT_EQ(10u, size);
+    EXPECT_EQ(0, memcmp(buffer, data, 10));
+    EXPECT_EQ(0xbd, buffer[10]);
+  }
+  g_storePart = false;
+}
+
+// The open and create calls as the handle makes them. Wine grants any access
+// mask and keeps a volatile key until the prefix's server ends, so a
+// narrower right or volatile keys (whose migrated data would vanish at the
+// next start of Windows) would pass every other test.
+struct KeyCall {
+  char kind;  // 'O' open, 'C' create
+  HKEY root;
+  std::string path;
+  DWORD options;
+  REGSAM access;
+  bool classGiven;
+  bool securityGiven;
+};
+std::vector<KeyCall> g_keyCalls;
+void* g_realOpenKey = nullptr;
+void* g_realCreateKey = nullptr;
+
+LONG WINAPI RecordOpenKey(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY key) {
+  g_keyCalls.push_back({'O', root, path ? path : "(null)", options, access, false, false});
+  return reinterpret_cast<decltype(&RegOpenKeyExA)>(g_realOpenKey)(root, path, options, access, key);
+}
+
+LONG WINAPI RecordCreateKey(HKEY root, LPCSTR path, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
+                            LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition) {
+  g_keyCalls.push_back({'C', root, path ? path : "(null)", options, access, keyClass != nullptr, security != nullptr});
+  return reinterpret_cast<decltype(&RegCreateKeyExA)>(g_realCreateKey)(root, path, reserved, keyClass, options, access,
+                                                                      security, key, disposition);
+}
+
+// Records the key handle's opens and creates while it lives.
+class KeyCallRecorder {
+ public:
+  KeyCallRecorder() {
+    g_realOpenKey = open_.original();
+    g_realCreateKey = create_.original();
+    g_keyCalls.clear();
+  }
+  bool installed() const { return open_.installed() && create_.installed(); }
+
+ private:
+  iat::Replacement open_{"ADVAPI32.dll", "RegOpenKeyExA", reinterpret_cast<void*>(&RecordOpenKey)};
+  iat::Replacement create_{"ADVAPI32.dll", "RegCreateKeyExA", reinterpret_cast<void*>(&RecordCreateKey)};
+};
+
+TEST_F(RegistryKey, OpensAndCreatesForFullAccessAndKeepsKeysAcrossRestarts) {
+  struct Row {
+    bool create;
+    const char* below;  // below the test's root
+  };
+  const Row rows[] = {
+      /* 0 */ {false, "Alpha"},
+      /* 1 */ {true, "Alpha"},         // exists: opened
+      /* 2 */ {true, "Fresh\\Deeper"},  // made
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(RowTrace("create", rows[i].create, "below", rows[i].below));
+    const std::string path = g_root + "\\" + rows[i].below;
+    CRegistryKey key;
+    int result = 0;
+    {
+      KeyCallRecorder recorder;
+      ASSERT_TRUE(recorder.installed());
+      result = rows[i].create ? key.Create(path.c_str()) : key.Open(path.c_str());
+    }
+    EXPECT_EQ(1, result) << suite_test::StatusText(key.LastStatus());
+    ASSERT_EQ(1u, g_keyCalls.size());
+    const KeyCall& call = g_keyCalls[0];
+    EXPECT_EQ(rows[i].create ? 'C' : 'O', call.kind);
+    EXPECT_EQ(HKEY_LOCAL_MACHINE, call.root);
+    EXPECT_EQ(path, call.path);
+    EXPECT_EQ(static_cast<REGSAM>(KEY_ALL_ACCESS), call.access) << suite_test::Shown(suite_test::Hex(call.access));
+    // REG_OPTION_NON_VOLATILE is 0, the only option an open may pass too.
+    EXPECT_EQ(static_cast<DWORD>(REG_OPTION_NON_VOLATILE), call.options)
+        << suite_test::Shown(suite_test::Hex(call.options));
+    EXPECT_FALSE(call.classGiven);
+    EXPECT_FALSE(call.securityGiven);
+  }
+}
+
+// A handle that has no key open, never or no longer, reads and writes
+// nothing: each value operation gives 0, says ERROR_INVALID_HANDLE and leaves
+// its output as it was. The closed handle's old key is gone, and a key
+// opened after it may well get the same handle value; nothing may reach it.
+TEST_F(RegistryKey, WithoutAnOpenKeyValuesAreNeitherReadNorWritten) {
+  enum Op { kQueryValue, kQueryDword, kQueryString, kSetValue, kSubkeyCount, kEnumSubkey };
+  const char* const names[] = {"QueryValue", "QueryDword", "QueryString", "SetValue", "QuerySubkeyCount",
+                               "EnumSubkey"};
+  PutValue(SUITE_HERE, g_b, "text", REG_SZ, "beta", 5);
+  // Beta has a value and a subkey for every read to find through a stale handle.
+  PutValue(SUITE_HERE, g_b + "\\Child", "mark", REG_DWORD, "\1\0\0\0", 4);
+  for (const bool everOpened : {false, true}) {
+    for (int op = kQueryValue; op <= kEnumSubkey; ++op) {
+      SCOPED_TRACE(RowTrace("operation", names[op], "everOpened", everOpened));
+      CRegistryKey closed;
+      if (everOpened) {
+        ASSERT_EQ(1, closed.Open(g_a.c_str()));
+        ASSERT_EQ(1, closed.Close());
+      }
+      CRegistryKey other;  // open on Beta while the first has none
+      ASSERT_EQ(1, other.Open(g_b.c_str()));
+
+      unsigned char buffer[8];
+      memset(buffer, 0xbd, sizeof buffer);
+      DWORD size = sizeof buffer;
+      DWORD number = 0xbdbdbdbd;
+      CString text("sentinel");
+      char name[16];
+      memset(name, 0xbd, sizeof name);
+      const DWORD two = 2;
+      int result = -1;
+      switch (op) {
+        case kQueryValue: result = closed.QueryValue("mark", buffer, &size); break;
+        case kQueryDword: result = closed.QueryDword("mark", &number); break;
+        case kQueryString: result = closed.QueryString("text", &text); break;
+        case kSetValue: result = closed.SetValue("written", REG_DWORD, &two, 4); break;
+        case kSubkeyCount: result = closed.QuerySubkeyCount(&number); break;
+        case kEnumSubkey: result = closed.EnumSubkey(0, name, sizeof name); break;
+      }
+      EXPECT_EQ(0, result);
+      EXPECT_EQ(ERROR_INVALID_HANDLE, closed.LastStatus()) << suite_test::StatusText(closed.LastStatus());
+      EXPECT_FALSE(closed.IsOpen());
+      for (size_t b = 0; b < sizeof buffer; ++b) EXPECT_EQ(0xbd, buffer[b]) << "buffer byte " << b;
+      EXPECT_EQ(sizeof buffer, size);
+      EXPECT_EQ(0xbdbdbdbdu, number);
+      EXPECT_STREQ("sentinel", text);
+      for (size_t b = 0; b < sizeof name; ++b) EXPECT_EQ(static_cast<char>(0xbd), name[b]) << "name byte " << b;
+      EXPECT_FALSE(ValueExists(g_a, "written"));
+      EXPECT_FALSE(ValueExists(g_b, "written"));
+    }
+  }
+}
+
+// The process heap as the framework's text sees it: refused while set.
+bool g_heapRefused = false;
+void* g_realHeapAlloc = nullptr;
+LPVOID WINAPI RefusingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
+  if (g_heapRefused) return nullptr;
+  return reinterpret_cast<decltype(&HeapAlloc)>(g_realHeapAlloc)(heap, flags, bytes);
+}
+
+// Without memory for the copy of its path, the handle's path is empty, which
+// would name the root key itself: the open and the create make no registry
+// call and fail. A text read without memory for the text fails too, unless
+// the text is empty. Once memory is back, the handle works as before.
+TEST_F(RegistryKey, WithoutMemoryNothingIsOpenedAndNoTextIsRead) {
+  PutValue(SUITE_HERE, g_a, "text", REG_SZ, "alpha", 6);
+  PutValue(SUITE_HERE, g_a, "empty", REG_SZ, "", 0);
+  iat::Replacement heap("KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(&RefusingHeapAlloc));
+  ASSERT_TRUE(heap.installed());
+  g_realHeapAlloc = heap.original();
+
+  for (const bool create : {false, true}) {
+    SCOPED_TRACE(create ? "Create" : "Open");
+    const std::string path = g_root + (create ? "\\Made" : "\\Alpha");
+    CRegistryKey key;
+    int result = -1;
+    {
+      KeyCallRecorder recorder;
+      ASSERT_TRUE(recorder.installed());
+      g_heapRefused = true;
+      result = create ? key.Create(path.c_str()) : key.Open(path.c_str());
+      g_heapRefused = false;
+    }
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(ERROR_NOT_ENOUGH_MEMORY, key.LastStatus()) << suite_test::StatusText(key.LastStatus());
+    EXPECT_FALSE(key.IsOpen());
+    for (const KeyCall& call : g_keyCalls) {
+      ADD_FAILURE() << "a registry call with the path " << suite_test::Shown(call.path);
+    }
+    EXPECT_EQ(1, key.Open(g_a.c_str())) << suite_test::StatusText(key.LastStatus());
+    EXPECT_EQ(g_a, key.Path());
+  }
+
+  struct Row {
+    const char* value;
+    int result;
+    LONG status;
+  };
+  const Row rows[] = {
+      /* 0 */ {"text", 0, ERROR_NOT_ENOUGH_MEMORY},
+      /* 1 */ {"empty", 1, ERROR_SUCCESS},  // an empty text needs no memory
+  };
   CRegistryKey key;
   ASSERT_EQ(1, key.Open(g_a.c_str()));
-  unsigned char buffer[12];
-  memset(buffer, 0xbd, sizeof buffer);
-  DWORD size = 4;
-  EXPECT_EQ(0, key.QueryValue("raw", buffer, &size));
-  EXPECT_EQ(10u, size);
-  for (size_t i = 0; i < sizeof buffer; ++i) EXPECT_EQ(0xbd, buffer[i]) << "byte " << i;
-  size = sizeof buffer;
-  EXPECT_EQ(1, key.QueryValue("raw", buffer, &size));
-  EXPECT_EQ(10u, size);
-  EXPECT_EQ(0, memcmp(buffer, data, 10));
-  EXPECT_EQ(0xbd, buffer[10]);
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(RowTrace("value", rows[i].value));
+    CString text("sentinel");
+    g_heapRefused = true;
+    const int result = key.QueryString(rows[i].value, &text);
+    g_heapRefused = false;
+    EXPECT_EQ(rows[i].result, result);
+    EXPECT_EQ(rows[i].status, key.LastStatus()) << suite_test::StatusText(key.LastStatus());
+    EXPECT_STREQ("", text) << "the old text is gone either way";
+  }
+  CString text;
+  EXPECT_EQ(1, key.QueryString("text", &text));
+  EXPECT_STREQ("alpha", text);
 }
 
 // Flush and close calls, in order, with their handles.

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "caller.h"
+#include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/module.h"
 #include "suitelib/update_info.h"
 #include "suitelib/update_info_rules.h"
+#include "update_fields.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ class UpdateFiles : public ::testing::Test {
   bool SentinelEntry(int index) {
     UpdateFileEntry sentinel;
     std::memset(&sentinel, 0xbd, sizeof sentinel);
-    return std::memcmp(&sentinel, &record_.files[index], sizeof sentinel) == 0;
+    return suite_test::UpdateEntryDifference(sentinel, record_.files[index]).empty();
   }
   static bool NulPadded(const char (&field)[UPDATE_TEXT_SIZE]) {
     for (size_t i = std::strlen(field); i < UPDATE_TEXT_SIZE; ++i) {
@@ -133,7 +135,54 @@ TEST_F(UpdateFiles, UpdateListComesFromTheCurrentDirectoryFirst) {
   record_.valid = 1;
   before.valid = 1;
   EXPECT_EQ(0, LoadUpdateList(&record_));
-  EXPECT_EQ(0, std::memcmp(&before, &record_, sizeof before)) << "no update list: record untouched, valid too";
+  EXPECT_EQ("", suite_test::UpdateInfoDifference(before, record_)) << "no update list: record untouched, valid too";
+}
+
+// What the current directory query answers the library: nothing (the query
+// fails) when empty, else this text, or the size it needs when it does not
+// fit the caller's buffer, as the system answers.
+std::string g_currentAnswer;
+DWORD WINAPI SteerCurrentDirectory(DWORD size, LPSTR buffer) {
+  if (g_currentAnswer.empty()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  if (g_currentAnswer.size() >= size) return static_cast<DWORD>(g_currentAnswer.size() + 1);
+  lstrcpynA(buffer, g_currentAnswer.c_str(), static_cast<int>(size));
+  return static_cast<DWORD>(g_currentAnswer.size());
+}
+
+TEST_F(UpdateFiles, UpdateListWhereTheCurrentDirectoryCannotBeUsed) {
+  Write(SUITE_HERE, currentList_, "[Palvex]\r\nFileName=current.exe\r\n");
+  Write(SUITE_HERE, temberList_, "[Palvex]\r\nFileName=tember.exe\r\n");
+  iat::Replacement current("KERNEL32.dll", "GetCurrentDirectoryA", reinterpret_cast<void*>(&SteerCurrentDirectory));
+  ASSERT_TRUE(current.installed());
+
+  // None at all: it counts as missing, and the update folder's list is read.
+  g_currentAnswer.clear();
+  LoadUpdateList(&record_);
+  EXPECT_STREQ("tember.exe", record_.fileName);
+
+  // One too long for the path (1024 characters with the NUL), alone or with
+  // "\ZKupinfo.txt": the lookup ends there, as a path that would not fit
+  // does everywhere; the update folder's list does not stand in for it.
+  for (const size_t length : {size_t(1100), size_t(1024 - 13)}) {
+    SCOPED_TRACE(suite_test::RowTrace("current directory length", length));
+    g_currentAnswer = "C:\\" + std::string(length - 3, 'c');
+    std::memset(&record_, 0xbd, sizeof record_);
+    UpdateInfo before;
+    std::memcpy(&before, &record_, sizeof before);
+    EXPECT_EQ(0, LoadUpdateList(&record_));
+    EXPECT_EQ("", suite_test::UpdateInfoDifference(before, record_)) << "record untouched";
+    EXPECT_EQ(0, EnsureInstalledInfo());
+    EXPECT_FALSE(Exists(installed_));
+  }
+  // One character shorter, the path fits: the current directory (which has
+  // no list) is looked at, then the update folder.
+  g_currentAnswer = "C:\\" + std::string(1024 - 14 - 3, 'c');
+  LoadUpdateList(&record_);
+  EXPECT_STREQ("tember.exe", record_.fileName);
+  g_currentAnswer.clear();
 }
 
 TEST_F(UpdateFiles, UpdateListEntriesPathCodesAndTexts) {

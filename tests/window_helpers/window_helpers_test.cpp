@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -380,13 +381,16 @@ TEST(OpenWebOrDocument, OpensTheDocumentForReal) {
                                     20000));
 }
 
-// A 16 x 16 bitmap in two halves, split left/right or top/bottom.
-HBITMAP TwoColourBitmap(COLORREF a, COLORREF b, bool leftRight) {
+// A bitmap whose top-left 16 x 16 pixels are two halves, split left/right
+// or top/bottom; black beyond them when it is larger.
+HBITMAP TwoColourBitmap(COLORREF a, COLORREF b, bool leftRight, int width = 16, int height = 16) {
   const suite::WindowDc screen(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), 16, 16);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), width, height);
   const suite::CreatedDc memory(CreateCompatibleDC(screen.get()));
   const suite::SelectedObject selected(memory.get(), bitmap);
   const suite::GdiObject brushA(CreateSolidBrush(a)), brushB(CreateSolidBrush(b));
+  const RECT whole = {0, 0, width, height};
+  FillRect(memory.get(), &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   RECT first = leftRight ? RECT{0, 0, 8, 16} : RECT{0, 0, 16, 8};
   RECT second = leftRight ? RECT{8, 0, 16, 16} : RECT{0, 8, 16, 16};
   FillRect(memory.get(), &first, static_cast<HBRUSH>(brushA.get()));
@@ -395,6 +399,29 @@ HBITMAP TwoColourBitmap(COLORREF a, COLORREF b, bool leftRight) {
 }
 
 bool Alive(HBITMAP bitmap) { return GetObjectType(bitmap) == OBJ_BITMAP; }
+
+// The rectangles of every StretchBlt, "x,y WxH <- x,y WxH rop N", passed on
+// to the real call.
+std::vector<std::string> g_stretches;
+decltype(&StretchBlt) g_realStretchBlt;
+BOOL WINAPI RecordStretchBlt(HDC to, int x, int y, int w, int h, HDC from, int fx, int fy, int fw, int fh, DWORD rop) {
+  char call[80];
+  std::snprintf(call, sizeof call, "%d,%d %dx%d <- %d,%d %dx%d rop %lX", x, y, w, h, fx, fy, fw, fh,
+                static_cast<unsigned long>(rop));
+  g_stretches.push_back(call);
+  return g_realStretchBlt(to, x, y, w, h, from, fx, fy, fw, fh, rop);
+}
+class StretchRecorder {
+ public:
+  StretchRecorder() : hook_("GDI32.dll", "StretchBlt", reinterpret_cast<void*>(&RecordStretchBlt)) {
+    g_realStretchBlt = reinterpret_cast<decltype(g_realStretchBlt)>(hook_.original());
+    g_stretches.clear();
+  }
+  bool installed() const { return hook_.installed(); }
+
+ private:
+  iat::Replacement hook_;
+};
 
 TEST_F(Dialog, DrawImageWithCaptionRefusesWithoutWhatItNeeds) {
   HBITMAP first = TwoColourBitmap(RGB(255, 0, 0), RGB(0, 255, 0), true);
@@ -438,16 +465,31 @@ TEST_F(Dialog, DrawImageWithCaptionStretchesBothBitmapsAndTakesThemOver) {
     const suite::GdiObject brush(CreateSolidBrush(background));
     FillRect(dc.get(), &area, static_cast<HBRUSH>(brush.get()));
   }
-  if (GetPixel(dc.get(), x, y) != background) GTEST_SKIP() << "this display gives no pixels back from a window";
+  const bool pixelsComeBack = GetPixel(dc.get(), x, y) == background;
 
   // First (ORed): left half red, right half green. Second (ANDed): top
-  // half white, bottom half 3C FF 00.
+  // half white, bottom half 3C FF 00 in its top-left 16 x 16 pixels, the
+  // part that the first bitmap's size takes; the rest of its 40 x 24 is
+  // black and would show if the second were taken whole.
   HBITMAP first = TwoColourBitmap(RGB(0xF0, 0, 0), RGB(0, 0xF0, 0), true);
-  HBITMAP second = TwoColourBitmap(RGB(0xFF, 0xFF, 0xFF), RGB(0x3C, 0xFF, 0x00), false);
+  HBITMAP second = TwoColourBitmap(RGB(0xFF, 0xFF, 0xFF), RGB(0x3C, 0xFF, 0x00), false, 40, 24);
   const COLORREF textColour = RGB(0, 0, 0xFF);
-  ASSERT_EQ(1, DrawImageWithCaption(dialog_, kPictureId, first, second, "Hi", textColour));
+  {
+    const StretchRecorder recorder;
+    ASSERT_TRUE(recorder.installed());
+    ASSERT_EQ(1, DrawImageWithCaption(dialog_, kPictureId, first, second, "Hi", textColour));
+  }
   EXPECT_FALSE(Alive(first));
   EXPECT_FALSE(Alive(second));
+  // Both stretches take the first bitmap's 16 x 16 from the top-left corner
+  // onto the control's place.
+  char srcPaint[80], srcAnd[80];
+  std::snprintf(srcPaint, sizeof srcPaint, "%d,%d %dx%d <- 0,0 16x16 rop %lX", x, y, 32, 32,
+                static_cast<unsigned long>(SRCPAINT));
+  std::snprintf(srcAnd, sizeof srcAnd, "%d,%d %dx%d <- 0,0 16x16 rop %lX", x, y, 32, 32,
+                static_cast<unsigned long>(SRCAND));
+  EXPECT_EQ((std::vector<std::string>{srcPaint, srcAnd}), g_stretches);
+  if (!pixelsComeBack) GTEST_SKIP() << "this display gives no pixels back from a window";
 
   const COLORREF topLeft = RGB(0xFF, 0, 0), topRight = RGB(0x0F, 0xF0, 0);
   const COLORREF bottomLeft = RGB(0x3C, 0, 0), bottomRight = RGB(0x0C, 0xF0, 0);

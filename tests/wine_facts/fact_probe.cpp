@@ -29,8 +29,10 @@ const Fact kFacts[] = {
      "the double-byte tests (made by suite_add_code_page_test, names ending .cp932, .cp936, .cp949, .cp950)",
      "how suite_add_code_page_test gives each run its code page (the locales, or a registry setting)"},
     {"utcoffset", "the time zone follows TZ of the Wine process; TZ=XST-24 is a day ahead of UTC",
-     "TaskMigration.DailyTasksTakeTheRunsUtcDate and the other regmigrate tests run with ENV TZ=XST-24",
-     "the ENV TZ=... of tests/translator/CMakeLists.txt: the daily-task date must differ from the local one"},
+     "TaskMigration.DailyTasksTakeTheRunsUtcDate and the other regmigrate tests, and TimeStamps.*, run with ENV "
+     "TZ=XST-24",
+     "the ENV TZ=... of tests/translator/CMakeLists.txt and tests/registry/CMakeLists.txt: the daily-task date and "
+     "the stamps' local date must differ from UTC's"},
     {"version", "release emulation per program file name (AppDefaults)",
      "ReleaseProbes.*, Restarter.ActsOnlyOnWindows98AndMe, the restart demo",
      "suite_test::EmulateRelease and the version figures those tests expect"},

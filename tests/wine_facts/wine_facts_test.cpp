@@ -117,6 +117,46 @@ TEST(WineFacts, RegSetValueExAddsTheNulAfterText) {
   suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, kKey);
 }
 
+// A key's access list holds for the prefix's user, an administrator, too:
+// read access for everybody refuses an open for writing.
+TEST(WineFacts, KeyAccessListsAreEnforced) {
+  const std::string why = Revisit("InstallerExample.WithoutRightsOnNtChangesNothing",
+                                  "that test stands in for a limited user by a key that everybody may only read");
+  const char* kKey = "Software\\Haldrun\\WineFactAccess";
+  suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, kKey);
+  suite::RegKey key;
+  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegCreateKeyA(HKEY_CURRENT_USER, kKey, key.put())));
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everybody = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everybody));
+  alignas(DWORD) BYTE buffer[256];
+  PACL acl = reinterpret_cast<PACL>(buffer);
+  ASSERT_TRUE(InitializeAcl(acl, sizeof buffer, ACL_REVISION));
+  ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ, everybody));
+  FreeSid(everybody);
+  SECURITY_DESCRIPTOR descriptor;
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
+  ASSERT_EQ(ERROR_SUCCESS, RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &descriptor));
+  key.reset();
+
+  suite::RegKey reader, writer;
+  EXPECT_EQ(ERROR_SUCCESS,
+            suite::KeepIfSucceeded(reader, RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, reader.put())))
+      << why;
+  EXPECT_EQ(ERROR_ACCESS_DENIED,
+            suite::KeepIfSucceeded(writer, RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_WRITE, writer.put())))
+      << why;
+
+  // Everybody may do everything again (a null list), so that the key can go.
+  ASSERT_EQ(ERROR_SUCCESS,
+            suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, WRITE_DAC, key.put())));
+  SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
+  EXPECT_EQ(ERROR_SUCCESS, RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &descriptor));
+  key.reset();
+  suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, kKey);
+}
+
 // The native key query names an open key (the registry API has no call for
 // it); the refusal model tells keys apart by it.
 TEST(WineFacts, NtQueryKeyNamesAnOpenKey) {
