@@ -5,7 +5,8 @@ Every repository path they name, in backticks or as a link, must exist:
 a path with a folder is read from the top of the repository (or, for an
 include name such as `suitelib/owners.h`, as the end of some path), a bare
 file or folder name must be the name of some file or folder, and AREA, NAME,
-X, N and DIR stand for any name. Names of what the build makes (build/...,
+WHAT, X, N and DIR, <...> and ... stand for any name, and a name that
+starts with _ is the ending of one. Names of what the build makes (build/...,
 *.exe, the package's files) are not repository paths. And every top-level
 folder must have its row in the README's layout table.
 
@@ -20,7 +21,7 @@ import re
 import subprocess
 import sys
 
-PLACEHOLDERS = {"AREA", "NAME", "X", "N", "DIR"}
+PLACEHOLDERS = {"AREA", "NAME", "WHAT", "X", "N", "DIR"}
 # Files the build or the package makes, which documents may name.
 MADE_BY_BUILD = {"SHA256SUMS.txt"}
 BUILT_SUFFIXES = (".exe", ".dll", ".a", ".zip", ".obj", ".o")
@@ -50,6 +51,8 @@ def tracked_files(root):
 
 def as_glob(token):
     token = re.sub(r"<[^>]*>|\.\.\.", "*", token)
+    if token.startswith("_"):
+        token = "*" + token  # a name's ending, such as _rules.h
     parts = re.split(r"([A-Za-z]+)", token)
     return "".join("*" if p in PLACEHOLDERS else p for p in parts)
 
