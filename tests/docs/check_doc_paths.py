@@ -8,7 +8,8 @@ file or folder name must be the name of some file or folder, and AREA, NAME,
 WHAT, X, N and DIR, <...> and ... stand for any name, and a name that
 starts with _ is the ending of one. Names of what the build makes (build/...,
 *.exe, the package's files) are not repository paths. And every top-level
-folder must have its row in the README's layout table.
+folder must have its row in the README's layout table, and every folder of
+tests/ its row in the table of docs/testing.md.
 
   check_doc_paths.py ROOT [--missing PATH ...]
 
@@ -105,7 +106,7 @@ def named_paths(text):
 
 
 def layout_folders(readme):
-    """The folders named in the first cell of the README's table rows."""
+    """The folders named in the first cell of a document's table rows."""
     named = set()
     for line in readme.splitlines():
         if line.startswith("|"):
@@ -147,6 +148,12 @@ def main(argv):
     for top in sorted({f.split("/", 1)[0] for f in files if "/" in f}):
         if top not in rows:
             faults.append(f"README.md: the layout table has no row for {top}/")
+    with open(os.path.join(root, "docs", "testing.md"), encoding="utf-8") as f:
+        rows = layout_folders(f.read())
+    for folder in sorted({"/".join(f.split("/", 2)[:2]) for f in files
+                          if f.startswith("tests/") and f.count("/") >= 2}):
+        if folder not in rows:
+            faults.append(f"docs/testing.md: the test folders' table has no row for {folder}/")
     for fault in faults:
         print(fault)
     print(f"{len(documents)} documents checked, {len(faults)} faults")
