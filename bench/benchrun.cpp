@@ -13,6 +13,8 @@
 
 #include "layout_keys.h"
 #include "plan.h"
+#include "rig.h"
+#include "suitelib/owners.h"
 
 namespace {
 
@@ -27,50 +29,48 @@ constexpr const char* kTimes[] = {"Year", "Month", "Day", "Hour", "Minute", "Sec
                                   "_Year", "_Month", "_Day", "_Hour", "_Minute", "_Second"};
 
 void DeleteBelow(HKEY parent, const char* path) {
-  HKEY key;
-  if (RegOpenKeyExA(parent, path, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-    char name[256];
-    for (;;) {
-      DWORD length = sizeof name;
-      if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      DeleteBelow(key, name);
+  {
+    suite::RegKey key;
+    if (suite::KeepIfSucceeded(key, RegOpenKeyExA(parent, path, 0, KEY_ALL_ACCESS, key.put())) == ERROR_SUCCESS) {
+      char name[256];
+      for (;;) {
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        DeleteBelow(key.get(), name);
+      }
     }
-    RegCloseKey(key);
   }
   RegDeleteKeyA(parent, path);
 }
 
-HKEY Create(const std::string& path) {
-  HKEY key = nullptr;
-  RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+// Opens the key, creating it (and its parents) when missing; empty on failure.
+suite::RegKey Create(const std::string& path) {
+  suite::RegKey key;
+  suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                              key.put(), nullptr));
   return key;
 }
 
-void SetNumber(HKEY key, const char* name, DWORD value) {
-  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+void SetNumber(const suite::RegKey& key, const char* name, DWORD value) {
+  RegSetValueExA(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
 }
 
-void SetText(HKEY key, const char* name, const std::string& text) {
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+void SetText(const suite::RegKey& key, const char* name, const std::string& text) {
+  RegSetValueExA(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>(text.size() + 1));
 }
 
 // n tasks (FM and TV, every fifth daily) and n channels; taskNum and
 // channelCount are the stored counts.
 void WriteOldLayout(DWORD n, DWORD taskNum, DWORD channelCount) {
   DeleteBelow(HKEY_LOCAL_MACHINE, kVideo);
-  HKEY key = Create(std::string(kVideo) + "\\ZKFM\\Codec\\2");
-  SetText(key, "Name", "MPEG Layer-3");
-  RegCloseKey(key);
-  key = Create(std::string(kVideo) + "\\ZKTV\\ProfileName");
-  SetText(key, "7", "DVD");
-  RegCloseKey(key);
-  key = Create(kWarden);
-  SetNumber(key, "TaskNum", taskNum);
-  RegCloseKey(key);
+  SetText(Create(std::string(kVideo) + "\\ZKFM\\Codec\\2"), "Name", "MPEG Layer-3");
+  SetText(Create(std::string(kVideo) + "\\ZKTV\\ProfileName"), "7", "DVD");
+  SetNumber(Create(kWarden), "TaskNum", taskNum);
   char name[32];
   for (DWORD i = 0; i < n; ++i) {
     snprintf(name, sizeof name, "\\task%d", static_cast<int>(i));
-    key = Create(std::string(kTasks) + name);
+    const suite::RegKey key = Create(std::string(kTasks) + name);
     const bool fm = i % 2 == 0;
     SetNumber(key, "ChNum", i % 100);
     SetNumber(key, "Lapse", 60);
@@ -81,61 +81,51 @@ void WriteOldLayout(DWORD n, DWORD taskNum, DWORD channelCount) {
     for (int t = 0; t < 12; ++t) SetNumber(key, kTimes[t], 10 + t);
     SetText(key, "Comments", "Recording number " + std::to_string(i));
     SetText(key, "SaveAs", "C:\\Recordings\\rec" + std::to_string(i) + ".mpg");
-    RegCloseKey(key);
   }
-  key = Create(kChannel);
-  SetNumber(key, "Total Channel", channelCount);
-  RegCloseKey(key);
+  SetNumber(Create(kChannel), "Total Channel", channelCount);
   for (DWORD i = 0; i < n; ++i) {
     snprintf(name, sizeof name, "\\Channel%d", static_cast<int>(i));
-    key = Create(std::string(kChannel) + name);
+    const suite::RegKey key = Create(std::string(kChannel) + name);
     SetNumber(key, "Frequence", bench::ChannelFrequency(i));
     SetText(key, "Name", "Station " + std::to_string(i));
     SetNumber(key, "Preset", i % 12);
     SetNumber(key, "Favor", i % 3 == 0);
-    RegCloseKey(key);
   }
 }
 
 // Back to the old layout alone: the new values go, the count comes back.
 void RemoveNewLayout(DWORD channelCount) {
   DeleteBelow(HKEY_LOCAL_MACHINE, kData);
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTasks, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-    char name[16];
-    for (DWORD i = 0;; ++i) {
-      snprintf(name, sizeof name, "%d", static_cast<int>(i));
-      if (RegDeleteValueA(key, name) != ERROR_SUCCESS) break;
+  {
+    suite::RegKey key;
+    if (suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTasks, 0, KEY_ALL_ACCESS, key.put())) ==
+        ERROR_SUCCESS) {
+      char name[16];
+      for (DWORD i = 0;; ++i) {
+        snprintf(name, sizeof name, "%d", static_cast<int>(i));
+        if (RegDeleteValueA(key.get(), name) != ERROR_SUCCESS) break;
+      }
     }
-    RegCloseKey(key);
   }
-  key = Create(kWarden);
-  RegDeleteValueA(key, "NumOfTask");
-  RegCloseKey(key);
-  key = Create(kChannel);
-  RegDeleteValueA(key, "Preset");
-  RegDeleteValueA(key, "Channel");
-  SetNumber(key, "Total Channel", channelCount);
-  RegCloseKey(key);
+  RegDeleteValueA(Create(kWarden).get(), "NumOfTask");
+  const suite::RegKey list = Create(kChannel);
+  RegDeleteValueA(list.get(), "Preset");
+  RegDeleteValueA(list.get(), "Channel");
+  SetNumber(list, "Total Channel", channelCount);
 }
 
 // Seconds that one run of a program takes, start to end.
 double TimeRun(const std::string& program, const std::string& arguments) {
-  std::string line = "\"" + program + "\" " + arguments;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
   LARGE_INTEGER frequency, begin, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&begin);
-  if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  rig::Child child;
+  if (!child.Start(program, arguments)) {
     fprintf(stderr, "cannot start %s\n", program.c_str());
     exit(1);
   }
-  WaitForSingleObject(info.hProcess, INFINITE);
+  child.Wait(INFINITE);
   QueryPerformanceCounter(&end);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
   return static_cast<double>(end.QuadPart - begin.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
@@ -146,11 +136,9 @@ double Median(std::vector<double> values) {
 
 DWORD ReadNumber(const char* path, const char* name) {
   DWORD value = 0xFFFFFFFF, size = 4;
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
-  }
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.put())) == ERROR_SUCCESS)
+    RegQueryValueExA(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
   return value;
 }
 

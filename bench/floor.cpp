@@ -10,6 +10,7 @@
 
 #include "layout_keys.h"
 #include "plan.h"
+#include "suitelib/owners.h"
 
 namespace {
 
@@ -18,16 +19,19 @@ using layout::kData;
 using layout::kTasks;
 using layout::kWarden;
 
-void Close(HKEY key) {
-  RegFlushKey(key);
-  RegCloseKey(key);
+// Flushes the key, then closes it, as the translator's key handle does.
+void FlushAndClose(suite::RegKey& key) {
+  RegFlushKey(key.get());
+  key.reset();
 }
 
 void WriteOnce(const char* path, const char* name, DWORD type, const void* data, DWORD size) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
-  Close(key);
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, key.put())) !=
+      ERROR_SUCCESS)
+    return;
+  RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
+  FlushAndClose(key);
 }
 
 }  // namespace
@@ -46,10 +50,12 @@ int main(int argc, char** argv) {
   }
   WriteOnce(kWarden, "NumOfTask", REG_DWORD, &written, sizeof written);
 
-  HKEY list, data;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kChannel, 0, KEY_ALL_ACCESS, &list) != ERROR_SUCCESS) return 1;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kData, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &data,
-                      nullptr) != ERROR_SUCCESS)
+  suite::RegKey list, data;
+  if (suite::KeepIfSucceeded(list, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kChannel, 0, KEY_ALL_ACCESS, list.put())) !=
+      ERROR_SUCCESS)
+    return 1;
+  if (suite::KeepIfSucceeded(data, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kData, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                   KEY_ALL_ACCESS, nullptr, data.put(), nullptr)) != ERROR_SUCCESS)
     return 1;
   // One record per distinct frequency (the list repeats after 1000).
   DWORD distinct = 0;
@@ -57,12 +63,12 @@ int main(int argc, char** argv) {
     const DWORD frequency = bench::ChannelFrequency(i);
     table[distinct++] = frequency;
     snprintf(name, sizeof name, "%d", static_cast<int>(frequency));
-    RegSetValueExA(data, name, 0, REG_BINARY, channel, sizeof channel);
+    RegSetValueExA(data.get(), name, 0, REG_BINARY, channel, sizeof channel);
   }
-  Close(data);
-  RegSetValueExA(list, "Preset", 0, REG_BINARY, reinterpret_cast<const BYTE*>(presets), sizeof presets);
-  RegSetValueExA(list, "Channel", 0, REG_BINARY, reinterpret_cast<const BYTE*>(table), sizeof table);
-  RegSetValueExA(list, "Total Channel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&distinct), sizeof distinct);
-  Close(list);
+  FlushAndClose(data);
+  RegSetValueExA(list.get(), "Preset", 0, REG_BINARY, reinterpret_cast<const BYTE*>(presets), sizeof presets);
+  RegSetValueExA(list.get(), "Channel", 0, REG_BINARY, reinterpret_cast<const BYTE*>(table), sizeof table);
+  RegSetValueExA(list.get(), "Total Channel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&distinct), sizeof distinct);
+  FlushAndClose(list);
   return 0;
 }

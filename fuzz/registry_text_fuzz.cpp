@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "fuzz_input.h"
-#include "suitelib/registry_text_internal.h"
+#include "suitelib/registry_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);

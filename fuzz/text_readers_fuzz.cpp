@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "fuzz_input.h"
-#include "suitelib/text_readers_internal.h"
+#include "suitelib/window_helpers_rules.h"
 
 namespace {
 

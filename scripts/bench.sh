@@ -8,7 +8,7 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bash "$top/scripts/setup.sh" >/dev/null
-SUITE_BUILD_DIR="$build" bash "$top/scripts/build.sh" >/dev/null
+SUITE_BUILD_DIR="$build" SUITE_BUILD_TESTING=OFF bash "$top/scripts/build.sh" >/dev/null
 
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(100 1000 10000)

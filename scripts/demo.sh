@@ -8,7 +8,7 @@ set -euo pipefail
 bash "$top/scripts/setup.sh"
 buildlog=$(mktemp)
 trap 'rm -f "$buildlog"' EXIT
-SUITE_BUILD_DIR="$build" bash "$top/scripts/build.sh" >"$buildlog" 2>&1 || { cat "$buildlog"; exit 1; }
+SUITE_BUILD_DIR="$build" SUITE_BUILD_TESTING=OFF bash "$top/scripts/build.sh" >"$buildlog" 2>&1 || { cat "$buildlog"; exit 1; }
 
 run="$build/wine-run"
 prefix="$build/wine/demo"

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "rig.h"
 #include "stand_in.h"
-#include "suite_test.h"
 
-using restart_test::StartAs;
-using suite_test::Child;
+using rig::Child;
+using rig::StartAs;
 
 namespace {
 
@@ -29,25 +29,25 @@ int main() {
     std::printf("could not start the stand-in processes\n");
     return 1;
   }
-  const std::string log = suite_test::ScratchFolder("demo_window") + "\\messages.log";
+  const std::string log = rig::ScratchFolder("demo_window") + "\\messages.log";
   Child window;
-  window.Start(suite_test::HelperProgram("window_helper.exe"), "DemoWindow \"" + log + "\"");
-  suite_test::WaitUntil([&] { return suite_test::ReadWholeFile(log).find("READY") != std::string::npos; }, 30000);
+  window.Start(rig::HelperProgram("window_helper.exe"), "DemoWindow \"" + log + "\"");
+  rig::WaitUntil([&] { return rig::ReadWholeFile(log).find("READY") != std::string::npos; }, 30000);
 
-  const std::string program = suite_test::ScratchFolder("demo_restarter") + "\\restarter.exe";
-  suite_test::CopyFileTo(suite_test::WindowsPath(SUITE_RESTARTER_EXE), program);
-  suite_test::EmulateRelease("restarter.exe", "win98");
+  const std::string program = rig::ScratchFolder("demo_restarter") + "\\restarter.exe";
+  rig::CopyFileTo(rig::WindowsPath(SUITE_RESTARTER_EXE), program);
+  rig::EmulateRelease("restarter.exe", "win98");
   std::printf("restarter.exe as Windows 98, with stand-in shells running:\n");
-  const DWORD code = suite_test::RunProgram(program, "", 60000);
+  const DWORD code = rig::RunProgram(program, "", 60000);
   std::printf("  restarter.exe    exit code %lu\n", static_cast<unsigned long>(code));
   Report("explorer.exe", lower);
   Report("EXPLORER.EXE", upper);
   look.Wait(1000);
   Report("IEXPLORER.EXE", look);
-  suite_test::WaitUntil([&] { return suite_test::ReadWholeFile(log).find("ENDSESSION") != std::string::npos; }, 15000);
+  rig::WaitUntil([&] { return rig::ReadWholeFile(log).find("ENDSESSION") != std::string::npos; }, 15000);
   std::printf("messages the open window received:\n");
-  std::string text = suite_test::ReadWholeFile(log);
+  std::string text = rig::ReadWholeFile(log);
   std::printf("%s", text.c_str());
-  suite_test::EmulateRelease("restarter.exe", "");
+  rig::EmulateRelease("restarter.exe", "");
   return 0;
 }

@@ -32,43 +32,43 @@ bool LoopIndexOfName(const char* name, const char* prefix, uint32_t* index) {
 
 void LoopIndexWindow::Reset(uint32_t* slots, size_t capacity, uint32_t count) {
   *this = LoopIndexWindow();
-  slots_ = slots;
-  capacity_ = capacity;
-  count_ = count;
+  m_pSlots = slots;
+  m_nCapacity = capacity;
+  m_nCount = count;
 }
 
 void LoopIndexWindow::BeginPass() {
-  kept_ = 0;
-  ready_ = 0;
-  position_ = 0;
-  offered_ = 0;
+  m_nKept = 0;
+  m_nReady = 0;
+  m_nPosition = 0;
+  m_nOffered = 0;
 }
 
 void LoopIndexWindow::Offer(uint32_t index) {
-  if (index >= count_ || (tookAny_ && index <= lastTaken_)) return;
-  ++offered_;
+  if (index >= m_nCount || (m_bTookAny && index <= m_nLastTaken)) return;
+  ++m_nOffered;
   // During a pass the slots are a max-heap of the smallest indices met.
-  if (kept_ < capacity_) {
-    slots_[kept_++] = index;
-    std::push_heap(slots_, slots_ + kept_);
-  } else if (index < slots_[0]) {
-    std::pop_heap(slots_, slots_ + kept_);
-    slots_[kept_ - 1] = index;
-    std::push_heap(slots_, slots_ + kept_);
+  if (m_nKept < m_nCapacity) {
+    m_pSlots[m_nKept++] = index;
+    std::push_heap(m_pSlots, m_pSlots + m_nKept);
+  } else if (index < m_pSlots[0]) {
+    std::pop_heap(m_pSlots, m_pSlots + m_nKept);
+    m_pSlots[m_nKept - 1] = index;
+    std::push_heap(m_pSlots, m_pSlots + m_nKept);
   }
 }
 
 void LoopIndexWindow::EndPass() {
-  std::sort(slots_, slots_ + kept_);
+  std::sort(m_pSlots, m_pSlots + m_nKept);
   // Names are unique in a key, but keep the loop's one visit per index.
-  kept_ = static_cast<size_t>(std::unique(slots_, slots_ + kept_) - slots_);
-  ready_ = kept_;
+  m_nKept = static_cast<size_t>(std::unique(m_pSlots, m_pSlots + m_nKept) - m_pSlots);
+  m_nReady = m_nKept;
 }
 
 bool LoopIndexWindow::Take(uint32_t* index) {
-  if (position_ >= ready_) return false;
-  *index = lastTaken_ = slots_[position_++];
-  tookAny_ = true;
+  if (m_nPosition >= m_nReady) return false;
+  *index = m_nLastTaken = m_pSlots[m_nPosition++];
+  m_bTookAny = true;
   return true;
 }
 

@@ -31,23 +31,23 @@ class LoopIndexWindow {
   bool Take(uint32_t* index);
   // Whether the last pass left indices out, so that another pass is due once
   // the window is used up.
-  bool MoreAfterWindow() const { return offered_ > capacity_; }
+  bool MoreAfterWindow() const { return m_nOffered > m_nCapacity; }
   // The first index no window has handed out: where a plain loop resumes.
-  uint32_t ResumeIndex() const { return tookAny_ ? lastTaken_ + 1 : 0; }
+  uint32_t ResumeIndex() const { return m_bTookAny ? m_nLastTaken + 1 : 0; }
 
  private:
-  uint32_t* slots_ = nullptr;
-  size_t capacity_ = 0;
-  uint32_t count_ = 0;
-  size_t kept_ = 0;
-  // Indices of the completed window, handed out up to position_.
-  size_t ready_ = 0;
-  size_t position_ = 0;
+  uint32_t* m_pSlots = nullptr;
+  size_t m_nCapacity = 0;
+  uint32_t m_nCount = 0;
+  size_t m_nKept = 0;
+  // Indices of the completed window, handed out up to m_nPosition.
+  size_t m_nReady = 0;
+  size_t m_nPosition = 0;
   // Indices below the count and above the last one handed out that the
   // last pass met, kept or not.
-  size_t offered_ = 0;
-  bool tookAny_ = false;
-  uint32_t lastTaken_ = 0;
+  size_t m_nOffered = 0;
+  bool m_bTookAny = false;
+  uint32_t m_nLastTaken = 0;
 };
 
 }  // namespace translator

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "suitelib/format_bounded.h"
+#include "suitelib/shared_format.h"
 
 bool FormatFixedVersion(char* out, std::size_t size, std::uint32_t mostSignificant, std::uint32_t leastSignificant) {
   char text[48];  // four 16-bit numbers need at most 23 characters

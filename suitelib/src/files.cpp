@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "suitelib/probes.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 
 namespace {
 
@@ -84,22 +84,22 @@ bool CurrentOrTemberPath(char (&out)[LONG_PATH_SIZE], const char* name) {
   return SystemSubPath(out, kTemberFolder, name) && suite::PathExists(out);
 }
 
-}  // namespace
-
-int HasVersionInfoInSystemDir(const char* name) {
+// folder + part + name carries version information; false when the folder
+// cannot be had or the path would not fit.
+bool HasVersionInfoIn(bool (*folder)(char (&)[MAX_PATH]), const char* part, const char* name) {
+  char base[MAX_PATH];
   char path[SHORT_PATH_SIZE];
-  char system[MAX_PATH];
-  if (!SystemDirectory(system) || !JoinTexts(path, sizeof path, system, "\\", name)) return 0;
+  if (!folder(base) || !JoinTexts(path, sizeof path, base, part, name)) return false;
   DWORD handle = 0;
-  return GetFileVersionInfoSizeA(path, &handle) != 0 ? 1 : 0;
+  return GetFileVersionInfoSizeA(path, &handle) != 0;
 }
 
+}  // namespace
+
+int HasVersionInfoInSystemDir(const char* name) { return HasVersionInfoIn(SystemDirectory, "\\", name) ? 1 : 0; }
+
 int HasVersionInfoInWindowsDir(const char* subPath, const char* name) {
-  char path[SHORT_PATH_SIZE];
-  char windows[MAX_PATH];
-  if (!WindowsDirectory(windows) || !JoinTexts(path, sizeof path, windows, subPath, name)) return 0;
-  DWORD handle = 0;
-  return GetFileVersionInfoSizeA(path, &handle) != 0 ? 1 : 0;
+  return HasVersionInfoIn(WindowsDirectory, subPath, name) ? 1 : 0;
 }
 
 int ExistsInWindowsDir(const char* subPath, const char* name) {

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "suitelib/owners.h"
-#include "suitelib/registry_text_internal.h"
+#include "suitelib/registry_rules.h"
 
 namespace {
 

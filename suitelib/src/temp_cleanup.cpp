@@ -10,7 +10,7 @@
 #include "suitelib/owners.h"
 #include "suitelib/probes.h"
 #include "suitelib/suite_paths.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 #include "suitelib/temp_cleanup_rules.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "suitelib/format_bounded.h"
+#include "suitelib/shared_format.h"
 #include "suitelib/probes.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 #include "suitelib/update_info_rules.h"
 #include "suitelib/versions.h"
 

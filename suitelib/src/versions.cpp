@@ -7,12 +7,12 @@
 #include "suitelib/module.h"
 #include "suitelib/owners.h"
 #include "suitelib/probes.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 #include "suitelib/versions_rules.h"
 
 namespace {
 
-enum class Directory { System, Windows, Current };
+enum class Directory { kSystem, kWindows, kCurrent };
 
 // What one query looks up: the string values in order (null entries are
 // skipped) and whether the fixed numbers are the product's.
@@ -89,9 +89,9 @@ bool QueryIn(Directory directory, const char* separator, const char* name, const
   char folder[LONG_PATH_SIZE];
   DWORD status = ERROR_PATH_NOT_FOUND;
   switch (directory) {
-    case Directory::System: status = suite::SystemFolder(folder, MAX_PATH); break;
-    case Directory::Windows: status = suite::WindowsFolder(folder, MAX_PATH); break;
-    case Directory::Current: status = suite::CurrentFolder(folder, MAX_PATH); break;
+    case Directory::kSystem: status = suite::SystemFolder(folder, MAX_PATH); break;
+    case Directory::kWindows: status = suite::WindowsFolder(folder, MAX_PATH); break;
+    case Directory::kCurrent: status = suite::CurrentFolder(folder, MAX_PATH); break;
   }
   if (status != ERROR_SUCCESS) return false;
   char path[SHORT_PATH_SIZE];
@@ -102,26 +102,26 @@ bool QueryIn(Directory directory, const char* separator, const char* name, const
 }  // namespace
 
 int GetSystemFileVersionOneBlock(const char* name, char* text, int size) {
-  return QueryIn(Directory::System, "", name, kFileVersionOneBlock, text, size) ? 1 : 0;
+  return QueryIn(Directory::kSystem, "", name, kFileVersionOneBlock, text, size) ? 1 : 0;
 }
 
 int GetSystemFileVersion(const char* name, char* text, int size) {
-  return QueryIn(Directory::System, "", name, kFileVersion, text, size) ? 1 : 0;
+  return QueryIn(Directory::kSystem, "", name, kFileVersion, text, size) ? 1 : 0;
 }
 
 int GetSystemProductVersion(const char* name, char* text, int size) {
-  return QueryIn(Directory::System, "", name, kProductVersion, text, size) ? 1 : 0;
+  return QueryIn(Directory::kSystem, "", name, kProductVersion, text, size) ? 1 : 0;
 }
 
 int GetWindowsFileVersion(const char* name, char* text, int size) {
-  return QueryIn(Directory::Windows, "", name, kFileVersion, text, size) ? 1 : 0;
+  return QueryIn(Directory::kWindows, "", name, kFileVersion, text, size) ? 1 : 0;
 }
 
 int GetCurrentDirFileVersion(const char* name, char* text, int size) {
-  return QueryIn(Directory::Current, "\\", name, kCurrentDirFileVersion, text, size) ? 1 : 0;
+  return QueryIn(Directory::kCurrent, "\\", name, kCurrentDirFileVersion, text, size) ? 1 : 0;
 }
 
 int GetCodedFileVersion(PathCode code, const char* name, char* text, int size) {
   if (code < SystemDir || code > TemberDir) return 0;
-  return QueryIn(Directory::System, PathCodeText(code), name, kFileVersion, text, size) ? 1 : 0;
+  return QueryIn(Directory::kSystem, PathCodeText(code), name, kFileVersion, text, size) ? 1 : 0;
 }

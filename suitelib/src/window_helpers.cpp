@@ -12,7 +12,7 @@
 #include "suitelib/module.h"
 #include "suitelib/owners.h"
 #include "suitelib/probes.h"
-#include "suitelib/text_readers_internal.h"
+#include "suitelib/window_helpers_rules.h"
 
 #ifndef SUITE_MAKER_WEB_ADDRESS
 #error "SUITE_MAKER_WEB_ADDRESS is set by the build"

@@ -7,18 +7,19 @@
 # natively under the sanitizers; both read this table, and a NAME_test.cpp
 # without a line here stops the configuration.
 set(core_test_libs_channel_plan_test translator_rules)
-set(core_test_libs_format_bounded_test suitelib_core)
 set(core_test_libs_loop_index_test translator_rules)
 set(core_test_libs_platform_family_rules_test suitelib_core)
-set(core_test_libs_registry_text_test suitelib_core)
+set(core_test_libs_registry_rules_test suitelib_core)
+set(core_test_libs_shared_format_test suitelib_core)
+set(core_test_libs_shared_paths_test suitelib_core)
 set(core_test_libs_shell_name_test restarter_rules suitelib_core)
-set(core_test_libs_suite_paths_test suitelib_core)
 set(core_test_libs_sysinfo_rules_test suitelib_core)
 set(core_test_libs_task_record_test translator_rules)
 set(core_test_libs_temp_cleanup_rules_test suitelib_core)
-set(core_test_libs_text_readers_test suitelib_core)
+set(core_test_libs_text_readers_rules_test suitelib_core)
 set(core_test_libs_update_info_rules_test suitelib_core)
 set(core_test_libs_versions_rules_test suitelib_core)
+set(core_test_libs_window_helpers_rules_test suitelib_core)
 
 # suite_core_test_libs(NAME OUT): the libraries of test program NAME into OUT.
 function(suite_core_test_libs name out)

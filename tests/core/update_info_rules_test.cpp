@@ -6,6 +6,7 @@
 #include "fake_code_page.h"
 #include "row_trace.h"
 #include "suitelib/update_info_rules.h"
+#include "update_fields.h"
 
 namespace {
 
@@ -135,14 +136,14 @@ TEST_F(UpdateCheck, ValidityDecidesBeforeAnyEntry) {
 
   installed.valid = 0;
   EXPECT_EQ(1, CheckForUpdates(&installed, 1));
-  EXPECT_EQ(0, std::memcmp(&before, &PendingUpdates, sizeof before)) << "untouched";
+  EXPECT_EQ("", suite_test::UpdateInfoDifference(before, PendingUpdates)) << "untouched";
   EXPECT_EQ(0, CheckForUpdates(&installed, 0));
-  EXPECT_EQ(0, std::memcmp(&before, &PendingUpdates, sizeof before)) << "untouched";
+  EXPECT_EQ("", suite_test::UpdateInfoDifference(before, PendingUpdates)) << "untouched";
   EXPECT_EQ(1, CheckForUpdates(nullptr, 1));
 
   installed.valid = 1;
   EXPECT_EQ(0, CheckForUpdates(&installed, 0));
-  EXPECT_EQ(0, std::memcmp(&before, &PendingUpdates, sizeof before)) << "untouched";
+  EXPECT_EQ("", suite_test::UpdateInfoDifference(before, PendingUpdates)) << "untouched";
 }
 
 TEST_F(UpdateCheck, MarksMissingUnusedAndLowerEntries) {

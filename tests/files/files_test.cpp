@@ -75,7 +75,7 @@ class FileCallCounter {
 // while a FolderSteering lives: the real folder, nothing (the query fails),
 // or a given text, which may be too long for the caller's buffer.
 struct FolderAnswer {
-  enum Kind { Real, None, Given } kind = Real;
+  enum Kind { kReal, kNone, kGiven } kind = kReal;
   std::string text;
 };
 FolderAnswer g_systemAnswer, g_windowsAnswer, g_currentAnswer;
@@ -86,7 +86,7 @@ decltype(&GetCurrentDirectoryA) g_currentDirectory;
 // As the system answers: the length without the NUL when the text fits,
 // else the size the text needs.
 DWORD Answer(const FolderAnswer& answer, LPSTR buffer, DWORD size) {
-  if (answer.kind == FolderAnswer::None) {
+  if (answer.kind == FolderAnswer::kNone) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
@@ -95,15 +95,15 @@ DWORD Answer(const FolderAnswer& answer, LPSTR buffer, DWORD size) {
   return static_cast<DWORD>(answer.text.size());
 }
 UINT WINAPI SteerSystemDirectory(LPSTR buffer, UINT size) {
-  return g_systemAnswer.kind == FolderAnswer::Real ? g_systemDirectory(buffer, size)
+  return g_systemAnswer.kind == FolderAnswer::kReal ? g_systemDirectory(buffer, size)
                                                    : Answer(g_systemAnswer, buffer, size);
 }
 UINT WINAPI SteerWindowsDirectory(LPSTR buffer, UINT size) {
-  return g_windowsAnswer.kind == FolderAnswer::Real ? g_windowsDirectory(buffer, size)
+  return g_windowsAnswer.kind == FolderAnswer::kReal ? g_windowsDirectory(buffer, size)
                                                     : Answer(g_windowsAnswer, buffer, size);
 }
 DWORD WINAPI SteerCurrentDirectory(DWORD size, LPSTR buffer) {
-  return g_currentAnswer.kind == FolderAnswer::Real ? g_currentDirectory(size, buffer)
+  return g_currentAnswer.kind == FolderAnswer::kReal ? g_currentDirectory(size, buffer)
                                                     : Answer(g_currentAnswer, buffer, size);
 }
 
@@ -449,7 +449,7 @@ TEST_F(SuiteFiles, PathsThatWouldNotFitTouchNothing) {
   ASSERT_TRUE(steering.installed());
   const size_t libraryText = std::string("\\Palvex\\Tember\\Library").size();
   for (const size_t length : {260 - libraryText, 259 - libraryText}) {
-    g_systemAnswer.kind = FolderAnswer::Given;
+    g_systemAnswer.kind = FolderAnswer::kGiven;
     g_systemAnswer.text = current_ + "\\" + std::string(length - current_.size() - 1, 's');
     counter.clear();
     const int created = CreateTemberFolders();
@@ -462,7 +462,7 @@ TEST_F(SuiteFiles, PathsThatWouldNotFitTouchNothing) {
 // Operations when the system does not give the folder they start from.
 struct MissingFolderCase {
   FolderAnswer* steered;
-  FolderAnswer::Kind kind;  // None, or Given with a text too long for any buffer
+  FolderAnswer::Kind kind;  // kNone, or kGiven with a text too long for any buffer
   const char* what;
   bool temberOnly;  // the name is in the update folder only, else everywhere
   int (*operation)(const std::string& name);
@@ -491,47 +491,47 @@ TEST_F(SuiteFiles, FoldersTheSystemDoesNotGiveTouchNothing) {
   FolderAnswer* system = &g_systemAnswer;
   FolderAnswer* current = &g_currentAnswer;
   const MissingFolderCase cases[] = {
-      {system, Kind::None, "HasVersionInfoInSystemDir", false,
+      {system, Kind::kNone, "HasVersionInfoInSystemDir", false,
        [](const std::string& n) { return HasVersionInfoInSystemDir(n.c_str()); }, 0},
-      {system, Kind::None, "FindInTemberLibrary", false,
+      {system, Kind::kNone, "FindInTemberLibrary", false,
        [](const std::string& n) { return FindInTemberLibrary(n.c_str()); }, 0},
-      {system, Kind::None, "DeleteFromTember", false, [](const std::string& n) { return DeleteFromTember(n.c_str()); },
+      {system, Kind::kNone, "DeleteFromTember", false, [](const std::string& n) { return DeleteFromTember(n.c_str()); },
        0},
-      {system, Kind::None, "DeleteFromTemberLibrary", false,
+      {system, Kind::kNone, "DeleteFromTemberLibrary", false,
        [](const std::string& n) { return DeleteFromTemberLibrary(n.c_str()); }, 0},
-      {system, Kind::None, "CopyCurrentToFolder", false, copyCurrent, 0},
-      {system, Kind::None, "CopyLibraryToFolder", false,
+      {system, Kind::kNone, "CopyCurrentToFolder", false, copyCurrent, 0},
+      {system, Kind::kNone, "CopyLibraryToFolder", false,
        [](const std::string& n) { return CopyLibraryToFolder(SuiteDir, n.c_str(), (n + ".copy").c_str()); }, 0},
-      {system, Kind::None, "CopyWithinTember", false,
+      {system, Kind::kNone, "CopyWithinTember", false,
        [](const std::string& n) { return CopyWithinTember(n.c_str(), (n + ".copy").c_str()); }, 0},
-      {system, Kind::None, "StartInFolder", false,
+      {system, Kind::kNone, "StartInFolder", false,
        [](const std::string& n) { return StartInFolder(SuiteDir, n.c_str()); }, 0},
-      {system, Kind::None, "CreateTemberFolders", false, [](const std::string&) { return CreateTemberFolders(); }, 0},
+      {system, Kind::kNone, "CreateTemberFolders", false, [](const std::string&) { return CreateTemberFolders(); }, 0},
       // The lookups look in the current directory only.
-      {system, Kind::None, "FindInCurrentOrTember", true, find, 1},
-      {system, Kind::None, "DeleteFromCurrentOrTember", true, remove, 1},
-      {system, Kind::None, "StartFromCurrentOrTember", true, start, 1},
-      {&g_windowsAnswer, Kind::None, "HasVersionInfoInWindowsDir", false,
+      {system, Kind::kNone, "FindInCurrentOrTember", true, find, 1},
+      {system, Kind::kNone, "DeleteFromCurrentOrTember", true, remove, 1},
+      {system, Kind::kNone, "StartFromCurrentOrTember", true, start, 1},
+      {&g_windowsAnswer, Kind::kNone, "HasVersionInfoInWindowsDir", false,
        [](const std::string& n) { return HasVersionInfoInWindowsDir("\\", n.c_str()); }, 0},
-      {&g_windowsAnswer, Kind::None, "ExistsInWindowsDir", false,
+      {&g_windowsAnswer, Kind::kNone, "ExistsInWindowsDir", false,
        [](const std::string& n) { return ExistsInWindowsDir("\\", n.c_str()); }, 0},
-      {current, Kind::None, "FindInCurrentDir", false, findCurrent, 0},
-      {current, Kind::None, "CopyCurrentToFolder", false, copyCurrent, 0},
+      {current, Kind::kNone, "FindInCurrentDir", false, findCurrent, 0},
+      {current, Kind::kNone, "CopyCurrentToFolder", false, copyCurrent, 0},
       // A current directory too long for the path ends the lookups as well:
       // the update folder's file must not stand in for one that could not be
       // looked at.
-      {current, Kind::Given, "FindInCurrentDir", false, findCurrent, 0},
-      {current, Kind::Given, "CopyCurrentToFolder", false, copyCurrent, 0},
-      {current, Kind::Given, "FindInCurrentOrTember", true, find, 0},
-      {current, Kind::Given, "DeleteFromCurrentOrTember", true, remove, 0},
-      {current, Kind::Given, "StartFromCurrentOrTember", true, start, 0},
+      {current, Kind::kGiven, "FindInCurrentDir", false, findCurrent, 0},
+      {current, Kind::kGiven, "CopyCurrentToFolder", false, copyCurrent, 0},
+      {current, Kind::kGiven, "FindInCurrentOrTember", true, find, 0},
+      {current, Kind::kGiven, "DeleteFromCurrentOrTember", true, remove, 0},
+      {current, Kind::kGiven, "StartFromCurrentOrTember", true, start, 0},
   };
   FolderSteering steering;
   FileCallCounter counter;
   ASSERT_TRUE(steering.installed() && counter.installed());
   for (const MissingFolderCase& c : cases) {
     const char* folder = c.steered == system ? "system" : c.steered == current ? "current" : "windows";
-    SCOPED_TRACE(suite_test::RowTrace("folder", folder, "given", c.kind == Kind::Given, "call", c.what));
+    SCOPED_TRACE(suite_test::RowTrace("folder", folder, "given", c.kind == Kind::kGiven, "call", c.what));
     c.steered->kind = c.kind;
     c.steered->text = std::string(1100, 'c');
     counter.clear();
@@ -545,7 +545,7 @@ TEST_F(SuiteFiles, FoldersTheSystemDoesNotGiveTouchNothing) {
 
   // A current directory that cannot be obtained counts as missing: the
   // lookups go on to the update folder.
-  g_currentAnswer.kind = Kind::None;
+  g_currentAnswer.kind = Kind::kNone;
   EXPECT_EQ(1, FindInCurrentOrTember(temberOnly.c_str()));
   EXPECT_NE(0, DeleteFromCurrentOrTember(everywhere.c_str()));
   FolderSteering::Reset();

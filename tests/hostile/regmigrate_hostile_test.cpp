@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "layout_keys.h"
+#include "old_layout.h"
 #include "seeded_rng.h"
 #include "suite_test.h"
 #include "suitelib/owners.h"
@@ -153,27 +154,12 @@ class Generator {
 
 // ---- the registry ---------------------------------------------------------
 
-using Key = suite::RegKey;
+// Keys are written and read through the translator tests' plumbing; only
+// the conversion between its values and the generated ones is here.
 
-bool CreateKey(const std::string& path, Key* key) {
-  return suite::KeepIfSucceeded(*key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                                      KEY_ALL_ACCESS, nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
-}
-
-bool OpenKey(const std::string& path, Key* key) {
-  return suite::KeepIfSucceeded(*key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS,
-                                                    key->put())) == ERROR_SUCCESS;
-}
-
-bool KeyExists(const std::string& path) {
-  Key key;
-  return OpenKey(path, &key);
-}
-
-bool WriteValue(HKEY key, const std::string& name, const Value& v) {
-  if (!v.present) return true;
-  return RegSetValueExA(key, name.c_str(), 0, v.type, v.data.empty() ? nullptr : v.data.data(),
-                        static_cast<DWORD>(v.data.size())) == ERROR_SUCCESS;
+// A generated value as the registry takes it, when it is present.
+void Add(std::vector<layout::Value>* values, const std::string& name, const Value& v) {
+  if (v.present) values->push_back(layout::Raw(name, v.type, std::string(v.data.begin(), v.data.end())));
 }
 
 // A value as stored: type and raw data.
@@ -182,28 +168,21 @@ struct Stored {
   Bytes data;
 };
 
-bool ReadStored(HKEY key, const std::string& name, Stored* out) {
-  DWORD size = 0;
-  if (RegQueryValueExA(key, name.c_str(), nullptr, &out->type, nullptr, &size) != ERROR_SUCCESS) return false;
-  out->data.assign(size + 1, 0xbd);
-  DWORD got = size + 1;
-  if (RegQueryValueExA(key, name.c_str(), nullptr, &out->type, out->data.data(), &got) != ERROR_SUCCESS)
-    return false;
-  out->data.resize(got);
-  return true;
+// Every value of a key, by name; empty when the key is missing.
+std::map<std::string, Stored> ReadAllValues(const std::string& path) {
+  std::map<std::string, Stored> values;
+  for (const auto& [name, value] : layout::ReadValues(path))
+    values[name] = Stored{value.first, Bytes(value.second.begin(), value.second.end())};
+  return values;
 }
 
-std::map<std::string, Stored> ReadAllValues(HKEY key) {
-  std::map<std::string, Stored> values;
-  for (DWORD i = 0;; ++i) {
-    char name[512];
-    DWORD nameLength = sizeof name;
-    LONG rc = RegEnumValueA(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr);
-    if (rc != ERROR_SUCCESS) break;
-    Stored s;
-    if (ReadStored(key, name, &s)) values[name] = s;
-  }
-  return values;
+// One value of a key; false when the key or the value is missing.
+bool ReadStored(const std::string& path, const std::string& name, Stored* out) {
+  const std::map<std::string, Stored> values = ReadAllValues(path);
+  const auto it = values.find(name);
+  if (it == values.end()) return false;
+  *out = it->second;
+  return true;
 }
 
 std::uint32_t U32At(const Bytes& b, std::size_t offset) {
@@ -425,70 +404,54 @@ OldLayout Generate(std::uint64_t seed) {
 bool WriteOldLayout(const OldLayout& old) {
   bool ok = true;
   if (old.wardenExists) {
-    Key warden;
-    ok &= CreateKey(kWarden, &warden);
-    ok &= WriteValue(warden.get(), "TaskNum", old.taskNum);
+    std::vector<layout::Value> values;
+    Add(&values, "TaskNum", old.taskNum);
+    ok &= layout::WriteKey(kWarden, values);
   }
-  if (old.taskToDoExists) {
-    Key todo;
-    ok &= CreateKey(kTasks, &todo);
-  }
+  if (old.taskToDoExists) ok &= layout::WriteKey(kTasks);
   for (const auto& [i, t] : old.tasks) {
     if (!t.exists) continue;
-    Key task;
-    ok &= CreateKey(std::string(kTasks) + "\\" + old.taskPrefix.at(i) + SignedDecimal(i), &task);
-    for (const auto& [name, value] : t.values) ok &= WriteValue(task.get(), name, value);
+    std::vector<layout::Value> values;
+    for (const auto& [name, value] : t.values) Add(&values, name, value);
+    ok &= layout::WriteKey(std::string(kTasks) + "\\" + old.taskPrefix.at(i) + SignedDecimal(i), values);
   }
   // Decoys: a complete, valid task under a name no loop forms.
   for (const std::wstring& decoy : old.taskDecoys) {
-    Key task;
+    suite::RegKey task;
     ok &= suite_test::CreateWideSubkey(kTasks, decoy, &task);
-    Value one;
-    one.present = true;
-    one.data = LittleEndian(1);
-    for (const char* name : {"ChNum", "Mode", "Daily"}) ok &= WriteValue(task.get(), name, one);
+    ok &= layout::WriteValues(task.get(),
+                              {layout::Dword("ChNum", 1), layout::Dword("Mode", 1), layout::Dword("Daily", 1)});
   }
   for (const auto& [number, name] : old.codecNames) {
-    Key codec;
-    ok &= CreateKey(std::string(kCodec) + "\\" + Decimal(number), &codec);
-    ok &= WriteValue(codec.get(), "Name", name);
+    std::vector<layout::Value> values;
+    Add(&values, "Name", name);
+    ok &= layout::WriteKey(std::string(kCodec) + "\\" + Decimal(number), values);
   }
   if (old.profileKeyExists) {
-    Key profiles;
-    ok &= CreateKey(kProfile, &profiles);
-    for (const auto& [name, value] : old.profileNames) ok &= WriteValue(profiles.get(), name, value);
+    std::vector<layout::Value> values;
+    for (const auto& [name, value] : old.profileNames) Add(&values, name, value);
+    ok &= layout::WriteKey(kProfile, values);
   }
   if (old.channelKeyExists) {
-    Key list;
-    ok &= CreateKey(kChannel, &list);
-    ok &= WriteValue(list.get(), "Total Channel", old.totalChannel);
+    std::vector<layout::Value> values;
+    Add(&values, "Total Channel", old.totalChannel);
+    ok &= layout::WriteKey(kChannel, values);
     for (const std::wstring& decoy : old.channelDecoys) {
-      Key ch;
+      suite::RegKey ch;
       ok &= suite_test::CreateWideSubkey(kChannel, decoy, &ch);
-      Value f;
-      f.present = true;
-      f.data = LittleEndian(4242);
-      ok &= WriteValue(ch.get(), "Frequence", f);
+      ok &= layout::WriteValues(ch.get(), {layout::Dword("Frequence", 4242)});
     }
     for (const auto& [i, c] : old.channels) {
       if (!c.exists) continue;
-      Key ch;
-      ok &= CreateKey(std::string(kChannel) + "\\" + old.channelPrefix.at(i) + SignedDecimal(i), &ch);
-      ok &= WriteValue(ch.get(), "Frequence", c.frequence);
-      ok &= WriteValue(ch.get(), "Name", c.name);
-      ok &= WriteValue(ch.get(), "Preset", c.preset);
-      ok &= WriteValue(ch.get(), "Favor", c.favor);
+      std::vector<layout::Value> channel;
+      Add(&channel, "Frequence", c.frequence);
+      Add(&channel, "Name", c.name);
+      Add(&channel, "Preset", c.preset);
+      Add(&channel, "Favor", c.favor);
+      ok &= layout::WriteKey(std::string(kChannel) + "\\" + old.channelPrefix.at(i) + SignedDecimal(i), channel);
     }
   }
-  if (old.dataExists) {
-    Key data;
-    ok &= CreateKey(kData, &data);
-    Value mark;
-    mark.present = true;
-    mark.type = REG_DWORD;
-    mark.data = LittleEndian(0x5a5a5a5a);
-    ok &= WriteValue(data.get(), "converted before", mark);
-  }
+  if (old.dataExists) ok &= layout::WriteKey(kData, {layout::Dword("converted before", 0x5a5a5a5a)});
   return ok;
 }
 
@@ -616,24 +579,22 @@ void CheckTasks(const OldLayout& old, const SYSTEMTIME& before, const SYSTEMTIME
   bool numOfTaskWritten = false;
   std::vector<ExpectedTask> expected = ModelTasks(old, &numOfTaskWritten);
 
-  Key warden;
-  ASSERT_EQ(OpenKey(kWarden, &warden), old.wardenExists);
+  ASSERT_EQ(layout::KeyExists(kWarden), old.wardenExists);
   if (!old.wardenExists) return;
   Stored numOfTask;
-  ASSERT_EQ(ReadStored(warden.get(), "NumOfTask", &numOfTask), numOfTaskWritten);
+  ASSERT_EQ(ReadStored(kWarden, "NumOfTask", &numOfTask), numOfTaskWritten);
   ASSERT_EQ(numOfTask.type, static_cast<DWORD>(REG_DWORD));
   ASSERT_EQ(numOfTask.data.size(), 4u);
   const std::uint32_t n = U32At(numOfTask.data, 0);
   EXPECT_EQ(n, expected.size()) << "NumOfTask";
   Stored taskNum;
-  EXPECT_EQ(ReadStored(warden.get(), "TaskNum", &taskNum), old.taskNum.present) << "the old count stays";
+  EXPECT_EQ(ReadStored(kWarden, "TaskNum", &taskNum), old.taskNum.present) << "the old count stays";
 
-  Key todo;
-  if (!OpenKey(kTasks, &todo)) {
+  if (!layout::KeyExists(kTasks)) {
     EXPECT_EQ(n, 0u) << "records counted without their key";
     return;
   }
-  std::map<std::string, Stored> values = ReadAllValues(todo.get());
+  std::map<std::string, Stored> values = ReadAllValues(kTasks);
   EXPECT_EQ(values.size(), n) << "TaskToDo holds exactly the counted records";
   for (std::uint32_t k = 0; k < n; ++k) {
     auto it = values.find(Decimal(k));
@@ -674,15 +635,14 @@ void CheckTasks(const OldLayout& old, const SYSTEMTIME& before, const SYSTEMTIME
 void CheckFm(const OldLayout& old, const std::map<std::string, Stored>& listBefore) {
   ExpectedFm expected = ModelFm(old);
   if (!old.channelKeyExists) {
-    EXPECT_FALSE(KeyExists(kChannel));
+    EXPECT_FALSE(layout::KeyExists(kChannel));
     return;
   }
-  Key list;
-  ASSERT_TRUE(OpenKey(kChannel, &list));
+  ASSERT_TRUE(layout::KeyExists(kChannel));
   if (!expected.converts) {
     // Nothing to convert, or converted before: the list key is as it was.
-    EXPECT_EQ(KeyExists(kData), old.dataExists);
-    std::map<std::string, Stored> now = ReadAllValues(list.get());
+    EXPECT_EQ(layout::KeyExists(kData), old.dataExists);
+    std::map<std::string, Stored> now = ReadAllValues(kChannel);
     EXPECT_EQ(now.size(), listBefore.size()) << "values of the channel key changed";
     for (const auto& [name, s] : listBefore) {
       auto it = now.find(name);
@@ -692,9 +652,9 @@ void CheckFm(const OldLayout& old, const std::map<std::string, Stored>& listBefo
   }
 
   Stored total, table, presets;
-  ASSERT_TRUE(ReadStored(list.get(), "Total Channel", &total));
-  ASSERT_TRUE(ReadStored(list.get(), "Channel", &table));
-  ASSERT_TRUE(ReadStored(list.get(), "Preset", &presets));
+  ASSERT_TRUE(ReadStored(kChannel, "Total Channel", &total));
+  ASSERT_TRUE(ReadStored(kChannel, "Channel", &table));
+  ASSERT_TRUE(ReadStored(kChannel, "Preset", &presets));
   EXPECT_EQ(total.type, static_cast<DWORD>(REG_DWORD));
   ASSERT_EQ(total.data.size(), 4u);
   ASSERT_EQ(table.data.size(), kTableEntries * 4);
@@ -702,9 +662,8 @@ void CheckFm(const OldLayout& old, const std::map<std::string, Stored>& listBefo
   const std::uint32_t d = U32At(total.data, 0);
   EXPECT_LE(d, kTableEntries) << "Total Channel beyond the table";
 
-  Key data;
-  ASSERT_TRUE(OpenKey(kData, &data));
-  std::map<std::string, Stored> records = ReadAllValues(data.get());
+  ASSERT_TRUE(layout::KeyExists(kData));
+  std::map<std::string, Stored> records = ReadAllValues(kData);
   EXPECT_EQ(records.size(), d) << "Total Channel equals the records written";
 
   // The records, the channel table and the preset table hold together.
@@ -813,11 +772,7 @@ TEST(RegmigrateHostile, RandomOldLayoutsConvertConsistently) {
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, layout::kSuite);
     const OldLayout old = Generate(seed);
     ASSERT_TRUE(WriteOldLayout(old));
-    std::map<std::string, Stored> listBefore;
-    {
-      Key list;
-      if (OpenKey(kChannel, &list)) listBefore = ReadAllValues(list.get());
-    }
+    const std::map<std::string, Stored> listBefore = ReadAllValues(kChannel);
 
     SYSTEMTIME before{}, after{};
     GetSystemTime(&before);

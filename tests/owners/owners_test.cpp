@@ -61,6 +61,21 @@ TEST(Owner, RegistryOpensFillTheSlotOrLeaveItEmpty) {
   suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, path);
 }
 
+// A failed call of each kind leaves its owner empty: each kind has the
+// failure value of its own calls, null or INVALID_HANDLE_VALUE.
+TEST(Owner, EachKindTakesTheFailureValueOfItsCalls) {
+  const std::string missing = suite_test::ScratchFolder("owners_failures") + "\\missing";
+  EXPECT_FALSE(suite::KernelHandle(OpenMutexA(SYNCHRONIZE, FALSE, "SuiteTests.Owners.NoSuchMutex")).valid())
+      << "kernel object";
+  EXPECT_FALSE(
+      suite::FileHandle(CreateFileA(missing.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)).valid())
+      << "file";
+  WIN32_FIND_DATAA found;
+  EXPECT_FALSE(suite::FindHandle(FindFirstFileA((missing + "\\*").c_str(), &found)).valid()) << "search";
+  EXPECT_FALSE(suite::LibraryModule(LoadLibraryA("suite_no_such_library.dll")).valid()) << "module";
+  EXPECT_FALSE(suite::CreatedDc(CreateDCA("SuiteNoSuchDriver", nullptr, nullptr, nullptr)).valid()) << "device context";
+}
+
 TEST(ToolhelpSnapshot, FailureValueIsInvalidHandleValue) {
   // The snapshot's failure value is INVALID_HANDLE_VALUE, not null: an owner
   // of a failed call holds nothing to close.

@@ -15,7 +15,7 @@
 #include "suite_test.h"
 #include "suitelib/owners.h"
 #include "suitelib/registry.h"
-#include "suitelib/registry_text_internal.h"
+#include "suitelib/registry_rules.h"
 
 namespace {
 

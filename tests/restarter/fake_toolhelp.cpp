@@ -1,8 +1,8 @@
 // A stand-in for the kernel's process-list functions, scripted by the test:
 // the process list it answers, a snapshot that fails, and a record of the
 // size field that each fetch was given and of the last snapshot handed out. Built in several forms that leave
-// out one of the three functions (FAKE_NO_SNAPSHOT, FAKE_NO_FIRST,
-// FAKE_NO_NEXT).
+// out one of the three functions (SUITE_FAKE_NO_SNAPSHOT, SUITE_FAKE_NO_FIRST,
+// SUITE_FAKE_NO_NEXT).
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -43,7 +43,7 @@ __declspec(dllexport) BOOL WINAPI FakeSawBadSize() { return g_badSize; }
 // The handle of the last snapshot made (null before the first).
 __declspec(dllexport) HANDLE WINAPI FakeLastSnapshot() { return g_lastSnapshot; }
 
-#ifndef FAKE_NO_SNAPSHOT
+#ifndef SUITE_FAKE_NO_SNAPSHOT
 __declspec(dllexport) HANDLE WINAPI CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
   if (g_failSnapshot || flags != TH32CS_SNAPPROCESS || processId != 0) return INVALID_HANDLE_VALUE;
   g_position = 0;
@@ -53,14 +53,14 @@ __declspec(dllexport) HANDLE WINAPI CreateToolhelp32Snapshot(DWORD flags, DWORD 
 }
 #endif
 
-#ifndef FAKE_NO_FIRST
+#ifndef SUITE_FAKE_NO_FIRST
 __declspec(dllexport) BOOL WINAPI Process32First(HANDLE, PROCESSENTRY32* entry) {
   g_position = 0;
   return Fetch(entry);
 }
 #endif
 
-#ifndef FAKE_NO_NEXT
+#ifndef SUITE_FAKE_NO_NEXT
 __declspec(dllexport) BOOL WINAPI Process32Next(HANDLE, PROCESSENTRY32* entry) { return Fetch(entry); }
 #endif
 

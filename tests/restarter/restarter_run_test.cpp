@@ -18,7 +18,7 @@
 #include "suitelib/owners.h"
 #include "suitelib/platform_family.h"
 
-using restart_test::StartAs;
+using rig::StartAs;
 using suite_test::Child;
 
 namespace {

@@ -12,7 +12,7 @@
 #include "suite_test.h"
 #include "suitelib/owners.h"
 
-using restart_test::StartAs;
+using rig::StartAs;
 using suite_test::Child;
 
 namespace {

@@ -17,7 +17,7 @@
 #include "suite_test.h"
 #include "suitelib/owners.h"
 
-using restart_test::StartAs;
+using rig::StartAs;
 using suite_test::Child;
 using suite_test::RowTrace;
 
@@ -135,36 +135,44 @@ class ScriptedToolhelp {
   LastFn lastSnapshot_ = nullptr;
 };
 
+// Program file texts as a process list gives them, and whether each is the
+// shell: the decision's table, and the list the scripted walk meets.
+struct ShellName {
+  const char* exeFile;
+  bool shell;
+};
+// The walk meets shells between other entries and last of all.
+const ShellName kShellNames[] = {
+    {"", false},
+    {"C:\\WINDOWS\\", false},
+    {"C:\\WINDOWS\\EXPLORER.EXE", true},
+    {"C:\\WINDOWS\\IEXPLORER.EXE", false},
+    {"explorer.exe", true},
+    {"C:\\WINDOWS\\explorer.exe.old", false},
+    {"EXPLORER.EXE", true},
+    {"C:\\WINDOWS\\explorer.exe\\", false},
+    {"\\explorer.exe", true},
+    {"explorer", false},
+    {" explorer.exe", false},
+    {"C:\\explorer.exe\\notepad.exe", false},
+    {"C:\\WINDOWS\\Explorer.exe", true},
+};
+constexpr size_t kShellNameCount = sizeof kShellNames / sizeof kShellNames[0];
+
 class ShellRestart : public ::testing::Test {
  protected:
   void SetUp() override {
     g_restart = RestartRecord();
     ASSERT_TRUE(hook_.installed());
   }
+  // The record may point at a test's own children, which end with it.
+  void TearDown() override { g_restart = RestartRecord(); }
   iat::Replacement hook_{"USER32.dll", "ExitWindowsEx", reinterpret_cast<void*>(&FakeExitWindowsEx)};
 };
 
 TEST(ShellProgramFile, Table) {
-  struct Case {
-    const char* exeFile;
-    bool shell;
-  } const cases[] = {
-      {"C:\\WINDOWS\\EXPLORER.EXE", true},
-      {"C:\\WINDOWS\\Explorer.exe", true},
-      {"explorer.exe", true},
-      {"EXPLORER.EXE", true},
-      {"\\explorer.exe", true},
-      {"C:\\WINDOWS\\IEXPLORER.EXE", false},
-      {"C:\\WINDOWS\\explorer.exe.old", false},
-      {"C:\\WINDOWS\\explorer.exe\\", false},
-      {"C:\\WINDOWS\\", false},
-      {"", false},
-      {"explorer", false},
-      {" explorer.exe", false},
-      {"C:\\explorer.exe\\notepad.exe", false},
-  };
-  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    EXPECT_EQ(cases[i].shell, IsShellProgramFile(cases[i].exeFile)) << RowTrace("exeFile", cases[i].exeFile);
+  for (const ShellName& name : kShellNames) {
+    EXPECT_EQ(name.shell, IsShellProgramFile(name.exeFile)) << RowTrace("exeFile", name.exeFile);
   }
 }
 
@@ -216,7 +224,7 @@ TEST_F(ShellRestart, GivesUpWhenTheSnapshotFails) {
 // once, the snapshot closed and the library released, all before the
 // restart request, which comes last. A handle value may come back from a
 // later OpenProcess once it is closed, so the log is read in order.
-void ExpectEverythingGivenBackBeforeTheRestart(HANDLE snapshot, HMODULE library) {
+void ExpectEverythingGivenBackBeforeTheRestart(HANDLE snapshot, HMODULE library, int shells) {
   ASSERT_NE(nullptr, snapshot) << "the stand-in made no snapshot";
   std::vector<void*> openProcesses;
   int snapshotCloses = 0, libraryReleases = 0, processCloses = 0, restarts = 0;
@@ -256,25 +264,15 @@ void ExpectEverythingGivenBackBeforeTheRestart(HANDLE snapshot, HMODULE library)
     }
   }
   EXPECT_EQ(1, restarts);
-  EXPECT_EQ(3, processCloses) << "one close per shell opened";
+  EXPECT_EQ(shells, processCloses) << "one close per shell opened";
 }
 
 // A scripted process list: which entries are terminated, and that the walk
 // goes on past entries it cannot open.
 TEST_F(ShellRestart, WalksTheWholeListAndTerminatesEveryShell) {
-  struct Entry {
-    const char* exeFile;
-    bool shell;
-  } const entries[] = {
-      {"", false},
-      {"C:\\WINDOWS\\", false},
-      {"C:\\WINDOWS\\EXPLORER.EXE", true},
-      {"C:\\WINDOWS\\IEXPLORER.EXE", false},
-      {"explorer.exe", true},
-      {"C:\\WINDOWS\\explorer.exe.old", false},
-      {"C:\\WINDOWS\\Explorer.exe", true},
-  };
-  const size_t count = sizeof entries / sizeof entries[0];
+  const ShellName* const entries = kShellNames;
+  const size_t count = kShellNameCount;
+  size_t shells = 0;
   Child children[count];
   std::vector<PROCESSENTRY32> list;
   for (size_t i = 0; i < count; ++i) {
@@ -292,7 +290,10 @@ TEST_F(ShellRestart, WalksTheWholeListAndTerminatesEveryShell) {
       gone.th32ProcessID = 0xFFFFFFF0u;
       list.push_back(gone);
     }
-    if (entries[i].shell) g_restart.mustHaveEnded.push_back(&children[i]);
+    if (entries[i].shell) {
+      g_restart.mustHaveEnded.push_back(&children[i]);
+      ++shells;
+    }
   }
 
   ScriptedToolhelp fake;
@@ -317,15 +318,15 @@ TEST_F(ShellRestart, WalksTheWholeListAndTerminatesEveryShell) {
   EXPECT_EQ(TRUE, TerminateShellAndRestartUsing(fake.path(), RESTART_KILL_SHELL | 0x10));
   g_logging = false;
   EXPECT_EQ(1, g_restart.calls);
-  ExpectEverythingGivenBackBeforeTheRestart(fake.LastSnapshot(), fake.module());
-  // Three shells and the one that is gone are opened, with the full access of
-  // NT 4.0 and not inheritable; the three are terminated with exit code 1.
-  ASSERT_EQ(4u, g_opens.size());
+  ExpectEverythingGivenBackBeforeTheRestart(fake.LastSnapshot(), fake.module(), static_cast<int>(shells));
+  // Every shell and the one that is gone are opened, with the full access of
+  // NT 4.0 and not inheritable; the shells are terminated with exit code 1.
+  ASSERT_EQ(shells + 1, g_opens.size());
   for (const ProcessCall& call : g_opens) {
     EXPECT_EQ(0x1F0FFFu, call.access);
     EXPECT_EQ(FALSE, call.inherit);
   }
-  ASSERT_EQ(3u, g_terminations.size());
+  ASSERT_EQ(shells, g_terminations.size());
   for (const ProcessCall& call : g_terminations) EXPECT_EQ(1u, call.exitCode);
   EXPECT_TRUE(g_restart.allEnded) << "every shell ended before the restart request";
   EXPECT_FALSE(fake.SawBadSize()) << "each fetch got a record sized 296";

@@ -1,24 +1,10 @@
-// Test support: child processes, scratch folders, release emulation.
+// Test support beyond the rig: system folders, status names and registry
+// trees.
 #include "suite_test.h"
-
-#include <cstdio>
-#include <utility>
 
 #include "suitelib/owners.h"
 
 namespace suite_test {
-
-std::string WindowsPath(const std::string& unixPath) {
-  std::string path = "Z:" + unixPath;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
-std::string HelperProgram(const char* fileName) { return WindowsPath(SUITE_HELPER_DIR) + "\\" + fileName; }
-
-std::string ToolProgram(const char* fileName) { return WindowsPath(SUITE_TOOL_DIR) + "\\" + fileName; }
 
 std::string SystemDir() {
   char path[MAX_PATH];
@@ -57,29 +43,6 @@ std::string StatusText(LONG status) {
   return "status " + std::to_string(status);
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  suite::FindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
-  if (find) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = folder + "\\" + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(find.get(), &found));
-    find.reset();
-  }
-  SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryA(folder.c_str());
-}
-
 void DeleteRegistryTree(HKEY root, const std::string& path) {
   // Through the UTF-16 calls: a subkey whose name the ANSI code page cannot
   // hold (another code page's characters, which list as '?') could never
@@ -97,183 +60,6 @@ bool CreateWideSubkey(const std::string& parent, const std::wstring& name, suite
   const std::wstring path = std::wstring(parent.begin(), parent.end()) + L"\\" + name;
   return suite::KeepIfSucceeded(*key, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
                                                       KEY_ALL_ACCESS, nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
-}
-
-std::string ScratchFolder(const std::string& tag) {
-  const std::string root = WindowsPath(SUITE_SCRATCH_DIR);
-  CreateDirectoryA(root.c_str(), nullptr);
-  const std::string folder = root + "\\" + tag;
-  RemoveTree(folder);
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
-}
-
-bool CopyFileTo(const std::string& from, const std::string& to) {
-  return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-  suite::FileHandle file(
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  return ok && written == content.size();
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  suite::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::string();
-  std::string content;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
-  return content;
-}
-
-bool EmulateRelease(const std::string& programFileName, const std::string& release) {
-  const std::string keyPath = "Software\\Wine\\AppDefaults\\" + programFileName;
-  if (release.empty()) {
-    RegDeleteKeyA(HKEY_CURRENT_USER, keyPath.c_str());
-    return true;
-  }
-  suite::RegKey key;
-  if (suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                  nullptr, key.put(), nullptr)) != ERROR_SUCCESS)
-    return false;
-  return RegSetValueExA(key.get(), "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(release.c_str()),
-                        static_cast<DWORD>(release.size() + 1)) == ERROR_SUCCESS;
-}
-
-Child::~Child() { Close(); }
-
-Child::Child(Child&& other) noexcept
-    : process_(std::move(other.process_)), output_(std::move(other.output_)), id_(other.id_) {
-  other.id_ = 0;
-}
-
-Child& Child::operator=(Child&& other) noexcept {
-  if (this != &other) {
-    Close();
-    process_ = std::move(other.process_);
-    output_ = std::move(other.output_);
-    id_ = other.id_;
-    other.id_ = 0;
-  }
-  return *this;
-}
-
-void Child::Close() {
-  Kill(99);
-  process_.reset();
-  output_.reset();
-  id_ = 0;
-}
-
-bool Child::Start(const std::string& program, const std::string& arguments, bool captureOutput,
-                  const std::vector<std::string>& environment) {
-  Close();
-  std::string commandLine = "\"" + program + "\"";
-  if (!arguments.empty()) commandLine += " " + arguments;
-
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  suite::KernelHandle writeEnd;
-  if (captureOutput) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeHandle = nullptr;
-    if (!CreatePipe(&readEnd, &writeHandle, &inherit, 0)) return false;
-    output_.reset(readEnd);
-    writeEnd.reset(writeHandle);
-    SetHandleInformation(output_.get(), HANDLE_FLAG_INHERIT, 0);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd.get();
-    startup.hStdError = writeEnd.get();
-    startup.hStdInput = nullptr;
-  }
-
-  std::string block;
-  for (const std::string& entry : environment) block += entry + '\0';
-  block += '\0';
-
-  PROCESS_INFORMATION info{};
-  std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-  mutableLine.push_back('\0');
-  const BOOL ok = CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, captureOutput, 0,
-                                 environment.empty() ? nullptr : &block[0], nullptr, &startup, &info);
-  // The child holds its own copy of the pipe's write end now.
-  writeEnd.reset();
-  if (!ok) {
-    Close();
-    return false;
-  }
-  suite::KernelHandle thread(info.hThread);
-  process_.reset(info.hProcess);
-  id_ = info.dwProcessId;
-  return true;
-}
-
-bool Child::Wait(DWORD timeoutMs) {
-  return process_ && WaitForSingleObject(process_.get(), timeoutMs) == WAIT_OBJECT_0;
-}
-
-bool Child::Running() const { return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
-
-DWORD Child::ExitCode() const {
-  DWORD code = STILL_ACTIVE;
-  if (process_) GetExitCodeProcess(process_.get(), &code);
-  return code;
-}
-
-void Child::Kill(UINT exitCode) {
-  if (Running()) {
-    TerminateProcess(process_.get(), exitCode);
-    WaitForSingleObject(process_.get(), 5000);
-  }
-}
-
-std::string Child::Output() {
-  std::string text;
-  if (!output_) return text;
-  char buffer[4096];
-  for (;;) {
-    DWORD available = 0;
-    if (!PeekNamedPipe(output_.get(), nullptr, 0, nullptr, &available, nullptr)) break;  // writer gone and drained
-    if (available == 0) {
-      if (Running()) break;
-      Sleep(10);
-      if (!PeekNamedPipe(output_.get(), nullptr, 0, nullptr, &available, nullptr) || available == 0) break;
-    }
-    DWORD got = 0;
-    if (!ReadFile(output_.get(), buffer, sizeof buffer, &got, nullptr) || got == 0) break;
-    text.append(buffer, got);
-  }
-  return text;
-}
-
-DWORD RunProgram(const std::string& program, const std::string& arguments, DWORD timeoutMs, std::string* output,
-                 const std::vector<std::string>& environment) {
-  Child child;
-  if (!child.Start(program, arguments, output != nullptr, environment)) return 0xFFFFFFFF;
-  std::string text;
-  const DWORD start = GetTickCount();
-  bool ended = false;
-  while (!ended) {
-    ended = child.Wait(50);
-    if (output) text += child.Output();  // keep the pipe from filling up
-    if (!ended && GetTickCount() - start >= timeoutMs) break;
-  }
-  if (output) {
-    text += child.Output();
-    *output = text;
-  }
-  if (!ended) {
-    child.Kill();
-    return 0xFFFFFFFF;
-  }
-  return child.ExitCode();
 }
 
 }  // namespace suite_test

@@ -1,5 +1,5 @@
-// Test support shared by every test program: child processes, scratch
-// folders, Windows paths of build outputs and Windows release emulation.
+// Test support shared by every test program: the rig's child processes,
+// scratch folders, paths and release emulation, and what only tests need.
 #pragma once
 
 #include <windows.h>
@@ -7,21 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "rig.h"
 #include "suitelib/owners.h"
 
 namespace suite_test {
 
-// The Windows form (Z:\...) of a Unix path.
-std::string WindowsPath(const std::string& unixPath);
-
-// A helper program of the test suite, by file name (e.g. "fakeproc.exe").
-std::string HelperProgram(const char* fileName);
-// A program of the tools folder, by file name (e.g. "regdump.exe").
-std::string ToolProgram(const char* fileName);
-
-// A fresh, empty scratch folder for one test, named by tag (Windows path,
-// no trailing backslash). Made anew on every call.
-std::string ScratchFolder(const std::string& tag);
+// The rig's helpers under the names the tests know them by.
+using rig::Child;
+using rig::CopyFileTo;
+using rig::EmulateRelease;
+using rig::Exists;
+using rig::HelperProgram;
+using rig::ReadWholeFile;
+using rig::RemoveTree;
+using rig::RunProgram;
+using rig::ScratchFolder;
+using rig::ToolProgram;
+using rig::WaitUntil;
+using rig::WindowsPath;
+using rig::WriteWholeFile;
 
 // The system directory, and the temporary folder with its trailing
 // backslash, as the system gives them.
@@ -31,84 +35,11 @@ std::string TempDir();
 // failure messages: "ERROR_ACCESS_DENIED" rather than 5.
 std::string StatusText(LONG status);
 
-// Whether a file or folder of that path exists.
-bool Exists(const std::string& path);
-
-// Deletes a folder with everything in it (read-only entries and folders too).
-void RemoveTree(const std::string& folder);
-
 // Deletes a registry key with all its subkeys (a missing key is fine).
 void DeleteRegistryTree(HKEY root, const std::string& path);
 // Creates (or opens) parent\name below HKEY_LOCAL_MACHINE through the UTF-16
 // call, which takes a name of any characters (parent is ASCII); key holds it
 // on success.
 bool CreateWideSubkey(const std::string& parent, const std::wstring& name, suite::RegKey* key);
-
-// Copies a file; false on failure.
-bool CopyFileTo(const std::string& from, const std::string& to);
-
-// Writes a whole file; false on failure.
-bool WriteWholeFile(const std::string& path, const std::string& content);
-// Reads a whole file; empty when missing.
-std::string ReadWholeFile(const std::string& path);
-
-// Makes programs of this file name see the given Windows release from their
-// next start: "win95", "win98", "winme", "nt40", "win2k", "winxp". An empty
-// release removes the setting.
-bool EmulateRelease(const std::string& programFileName, const std::string& release);
-
-// A started child process; ended (if still running) and closed when dropped.
-class Child {
- public:
-  Child() = default;
-  ~Child();
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  Child(Child&& other) noexcept;
-  Child& operator=(Child&& other) noexcept;
-
-  // Starts program (a full path) with the given argument text. When
-  // captureOutput is set, the child's standard output and error go to a pipe
-  // that Output() reads. environment, when not empty, is the list of
-  // NAME=value strings the child gets instead of ours.
-  bool Start(const std::string& program, const std::string& arguments = "",
-             bool captureOutput = false, const std::vector<std::string>& environment = {});
-
-  // Waits up to timeoutMs; true when the child has ended.
-  bool Wait(DWORD timeoutMs);
-  bool Running() const;
-  // The exit code (full 32 bits); STILL_ACTIVE while running.
-  DWORD ExitCode() const;
-  // Ends the child with the given code.
-  void Kill(UINT exitCode = 99);
-  // Everything the child wrote so far (reads until the pipe ends when the
-  // child has ended).
-  std::string Output();
-
-  DWORD Id() const { return id_; }
-  HANDLE Handle() const { return process_.get(); }
-
- private:
-  void Close();
-  suite::KernelHandle process_;
-  suite::KernelHandle output_;
-  DWORD id_ = 0;
-};
-
-// Runs a program to its end (or kills it after timeoutMs); gives its exit
-// code, or 0xFFFFFFFF when it could not start or did not end in time.
-DWORD RunProgram(const std::string& program, const std::string& arguments = "", DWORD timeoutMs = 60000,
-                 std::string* output = nullptr, const std::vector<std::string>& environment = {});
-
-// Polls until predicate() holds or timeoutMs passes; gives the last answer.
-template <typename Predicate>
-bool WaitUntil(Predicate predicate, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (predicate()) return true;
-    if (GetTickCount() - start >= timeoutMs) return predicate();
-    Sleep(20);
-  }
-}
 
 }  // namespace suite_test

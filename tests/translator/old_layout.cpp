@@ -56,9 +56,13 @@ bool WriteKey(const std::string& path, const std::vector<Value>& values) {
   if (suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                                   nullptr, key.put(), nullptr)) != ERROR_SUCCESS)
     return false;
+  return WriteValues(key.get(), values);
+}
+
+bool WriteValues(HKEY key, const std::vector<Value>& values) {
   bool ok = true;
   for (const Value& v : values)
-    ok = ok && RegSetValueExA(key.get(), v.name.c_str(), 0, v.type, reinterpret_cast<const BYTE*>(v.data.data()),
+    ok = ok && RegSetValueExA(key, v.name.c_str(), 0, v.type, reinterpret_cast<const BYTE*>(v.data.data()),
                               static_cast<DWORD>(v.data.size())) == ERROR_SUCCESS;
   return ok;
 }
@@ -97,6 +101,21 @@ std::vector<std::string> Subkeys(const std::string& path) {
     names.push_back(name);
   }
   return names;
+}
+
+void WriteExample(suite_test::Caller caller) {
+  const auto trace = caller.Trace();
+  ASSERT_TRUE(WriteKey(std::string(kCodec) + "\\2", {Text("Name", "PCM")}));
+  ASSERT_TRUE(WriteKey(kWarden, {Dword("TaskNum", 3)}));
+  ASSERT_TRUE(WriteKey(TaskKey(0), {Dword("ChNum", 3), Dword("Mode", 0x100), Dword("Compress", 0x20000),
+                                    Dword("Daily", 0), Dword("Year", 2026), Text("SaveAs", "a.wav")}));
+  ASSERT_TRUE(WriteKey(TaskKey(2), {Dword("ChNum", 8), Dword("Mode", 1), Dword("Daily", 0), Dword("Hour", 6)}));
+  ASSERT_TRUE(WriteKey(kChannel, {Dword("Total Channel", 6)}));
+  ASSERT_TRUE(WriteKey(ChannelKey(0), {Dword("Frequence", 8750), Text("Name", "One"), Dword("Preset", 1)}));
+  ASSERT_TRUE(WriteKey(ChannelKey(1), {Dword("Frequence", 10560), Dword("Preset", 5)}));
+  ASSERT_TRUE(WriteKey(ChannelKey(2), {Dword("Frequence", 8750), Dword("Favor", 1), Dword("Preset", 2)}));
+  ASSERT_TRUE(WriteKey(ChannelKey(4), {Dword("Frequence", 10470), Text("Name", "Three"), Dword("Preset", 5)}));
+  ASSERT_TRUE(WriteKey(ChannelKey(5), {Dword("Frequence", 9980), Dword("Favor", 3)}));
 }
 
 Written ReadWritten() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "layout_keys.h"
 
 namespace layout {
@@ -36,6 +37,8 @@ std::string ChannelKey(int i);
 void DeleteTree(const std::string& path);
 // Creates the key (and its parents) and writes the values; false on failure.
 bool WriteKey(const std::string& path, const std::vector<Value>& values = {});
+// Writes the values into an open key; false when any write fails.
+bool WriteValues(HKEY key, const std::vector<Value>& values);
 bool KeyExists(const std::string& path);
 
 // Every value of a key, by name: type and data. Empty when the key is missing.
@@ -43,6 +46,12 @@ using Values = std::map<std::string, std::pair<DWORD, std::string>>;
 Values ReadValues(const std::string& path);
 // Names of a key's subkeys.
 std::vector<std::string> Subkeys(const std::string& path);
+
+// The small old layout that several tests convert: two tasks at indices 0
+// and 2 under a count of 3 (none daily, so that every run writes the same
+// records) and six channels with a repeated frequency, a gap at index 3 and
+// preset 5 taken twice.
+void WriteExample(suite_test::Caller caller);
 
 // Everything the translator writes: the task records and their count, the
 // channel tables and the channel records.

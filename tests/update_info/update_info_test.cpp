@@ -15,6 +15,7 @@
 #include "suitelib/module.h"
 #include "suitelib/update_info.h"
 #include "suitelib/update_info_rules.h"
+#include "update_fields.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ class UpdateFiles : public ::testing::Test {
   bool SentinelEntry(int index) {
     UpdateFileEntry sentinel;
     std::memset(&sentinel, 0xbd, sizeof sentinel);
-    return std::memcmp(&sentinel, &record_.files[index], sizeof sentinel) == 0;
+    return suite_test::UpdateEntryDifference(sentinel, record_.files[index]).empty();
   }
   static bool NulPadded(const char (&field)[UPDATE_TEXT_SIZE]) {
     for (size_t i = std::strlen(field); i < UPDATE_TEXT_SIZE; ++i) {
@@ -134,7 +135,7 @@ TEST_F(UpdateFiles, UpdateListComesFromTheCurrentDirectoryFirst) {
   record_.valid = 1;
   before.valid = 1;
   EXPECT_EQ(0, LoadUpdateList(&record_));
-  EXPECT_EQ(0, std::memcmp(&before, &record_, sizeof before)) << "no update list: record untouched, valid too";
+  EXPECT_EQ("", suite_test::UpdateInfoDifference(before, record_)) << "no update list: record untouched, valid too";
 }
 
 // What the current directory query answers the library: nothing (the query
@@ -172,7 +173,7 @@ TEST_F(UpdateFiles, UpdateListWhereTheCurrentDirectoryCannotBeUsed) {
     UpdateInfo before;
     std::memcpy(&before, &record_, sizeof before);
     EXPECT_EQ(0, LoadUpdateList(&record_));
-    EXPECT_EQ(0, std::memcmp(&before, &record_, sizeof before)) << "record untouched";
+    EXPECT_EQ("", suite_test::UpdateInfoDifference(before, record_)) << "record untouched";
     EXPECT_EQ(0, EnsureInstalledInfo());
     EXPECT_FALSE(Exists(installed_));
   }

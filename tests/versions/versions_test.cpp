@@ -18,18 +18,18 @@ namespace {
 
 const char kFailureText[] = "Version unknown";  // versions_test.rc
 
-enum Fixture { B0, E4, BOTH, FIXED, NONE, LONGTEXT, NOFIXED, MISSING };
+enum Fixture { kB0, kE4, kBoth, kFixed, kNone, kLongText, kNoFixed, kMissing };
 const char* const kFixtureNames[] = {"B0", "E4", "BOTH", "FIXED", "NONE", "LONGTEXT", "NOFIXED", "MISSING"};
 
 std::string FixturePath(Fixture f) {
   switch (f) {
-    case B0: return SUITE_FIXTURE_BLOCK_B0;
-    case E4: return SUITE_FIXTURE_BLOCK_E4;
-    case BOTH: return SUITE_FIXTURE_BLOCK_BOTH;
-    case FIXED: return SUITE_FIXTURE_FIXED_ONLY;
-    case NONE: return SUITE_FIXTURE_NONE;
-    case LONGTEXT: return SUITE_FIXTURE_LONG_TEXT;
-    case NOFIXED: return SUITE_FIXTURE_NO_FIXED;
+    case kB0: return SUITE_FIXTURE_BLOCK_B0;
+    case kE4: return SUITE_FIXTURE_BLOCK_E4;
+    case kBoth: return SUITE_FIXTURE_BLOCK_BOTH;
+    case kFixed: return SUITE_FIXTURE_FIXED_ONLY;
+    case kNone: return SUITE_FIXTURE_NONE;
+    case kLongText: return SUITE_FIXTURE_LONG_TEXT;
+    case kNoFixed: return SUITE_FIXTURE_NO_FIXED;
     default: return std::string();
   }
 }
@@ -63,7 +63,7 @@ class VersionQueries : public ::testing::Test {
   std::string Place(suite_test::Caller caller, Fixture f, const std::string& folder) {
     const auto trace = caller.Trace();
     const std::string name = tag_ + "_" + std::to_string(int(f)) + ".exe";
-    if (f != MISSING) {
+    if (f != kMissing) {
       const std::string path = folder + "\\" + name;
       EXPECT_TRUE(suite_test::CopyFileTo(suite_test::WindowsPath(FixturePath(f)), path)) << path;
       placed_.push_back(path);
@@ -82,7 +82,7 @@ using Query = int (*)(const char*, char*, int);
 int CodedTember(const char* name, char* text, int size) { return GetCodedFileVersion(TemberDir, name, text, size); }
 int CodedSystem(const char* name, char* text, int size) { return GetCodedFileVersion(SystemDir, name, text, size); }
 
-enum Where { IN_SYSTEM, IN_WINDOWS, IN_CURRENT, IN_TEMBER };
+enum Where { kInSystem, kInWindows, kInCurrent, kInTember };
 const char* const kWhereNames[] = {"system", "windows", "current", "tember"};
 
 const char* QueryName(Query query) {
@@ -108,41 +108,41 @@ struct VersionCase {
 TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
   const VersionCase cases[] = {
       // Block 040904B0 only; its text with "%" comes back unchanged.
-      {B0, IN_SYSTEM, GetSystemFileVersion, true, 1, "5.13.01.2003-1.00 %s%d"},
-      {B0, IN_SYSTEM, GetSystemFileVersionOneBlock, true, 1, "5.13.01.2003-1.00 %s%d"},
-      {B0, IN_SYSTEM, GetSystemProductVersion, true, 1, "B0 product 1.00"},
+      {kB0, kInSystem, GetSystemFileVersion, true, 1, "5.13.01.2003-1.00 %s%d"},
+      {kB0, kInSystem, GetSystemFileVersionOneBlock, true, 1, "5.13.01.2003-1.00 %s%d"},
+      {kB0, kInSystem, GetSystemProductVersion, true, 1, "B0 product 1.00"},
       // Block 040904e4 only: the one-block query skips it for the fixed numbers.
-      {E4, IN_SYSTEM, GetSystemFileVersion, true, 1, "E4 file 3.00"},
-      {E4, IN_SYSTEM, GetSystemFileVersionOneBlock, true, 1, "5.13.01.2003"},
-      {E4, IN_SYSTEM, GetSystemProductVersion, true, 1, "E4 product 3.00"},
-      {E4, IN_WINDOWS, GetWindowsFileVersion, true, 1, "E4 file 3.00"},
-      {E4, IN_CURRENT, GetCurrentDirFileVersion, false, 1, "E4 file 3.00"},
-      {E4, IN_TEMBER, CodedTember, false, 1, "E4 file 3.00"},
+      {kE4, kInSystem, GetSystemFileVersion, true, 1, "E4 file 3.00"},
+      {kE4, kInSystem, GetSystemFileVersionOneBlock, true, 1, "5.13.01.2003"},
+      {kE4, kInSystem, GetSystemProductVersion, true, 1, "E4 product 3.00"},
+      {kE4, kInWindows, GetWindowsFileVersion, true, 1, "E4 file 3.00"},
+      {kE4, kInCurrent, GetCurrentDirFileVersion, false, 1, "E4 file 3.00"},
+      {kE4, kInTember, CodedTember, false, 1, "E4 file 3.00"},
       // Both blocks: 040904B0 wins wherever it stands in the file.
-      {BOTH, IN_SYSTEM, GetSystemFileVersion, true, 1, "B0 file 4.00"},
-      {BOTH, IN_SYSTEM, GetSystemFileVersionOneBlock, true, 1, "B0 file 4.00"},
-      {BOTH, IN_SYSTEM, GetSystemProductVersion, true, 1, "B0 product 4.00"},
-      {BOTH, IN_WINDOWS, GetWindowsFileVersion, true, 1, "B0 file 4.00"},
-      {BOTH, IN_CURRENT, GetCurrentDirFileVersion, false, 1, "B0 file 4.00"},
-      {BOTH, IN_SYSTEM, CodedSystem, false, 1, "B0 file 4.00"},
+      {kBoth, kInSystem, GetSystemFileVersion, true, 1, "B0 file 4.00"},
+      {kBoth, kInSystem, GetSystemFileVersionOneBlock, true, 1, "B0 file 4.00"},
+      {kBoth, kInSystem, GetSystemProductVersion, true, 1, "B0 product 4.00"},
+      {kBoth, kInWindows, GetWindowsFileVersion, true, 1, "B0 file 4.00"},
+      {kBoth, kInCurrent, GetCurrentDirFileVersion, false, 1, "B0 file 4.00"},
+      {kBoth, kInSystem, CodedSystem, false, 1, "B0 file 4.00"},
       // Fixed numbers only: file 5.13.1.2003, product 2.0.0.7.
-      {FIXED, IN_SYSTEM, GetSystemFileVersion, true, 1, "5.13.01.2003"},
-      {FIXED, IN_SYSTEM, GetSystemProductVersion, true, 1, "2.00.00.0007"},
-      {FIXED, IN_CURRENT, GetCurrentDirFileVersion, false, 1, "5.13.01.2003"},
-      {FIXED, IN_TEMBER, CodedTember, false, 1, "5.13.01.2003"},
+      {kFixed, kInSystem, GetSystemFileVersion, true, 1, "5.13.01.2003"},
+      {kFixed, kInSystem, GetSystemProductVersion, true, 1, "2.00.00.0007"},
+      {kFixed, kInCurrent, GetCurrentDirFileVersion, false, 1, "5.13.01.2003"},
+      {kFixed, kInTember, CodedTember, false, 1, "5.13.01.2003"},
       // A version resource with neither strings nor fixed numbers: nothing
       // of it is read as a version.
-      {NOFIXED, IN_SYSTEM, GetSystemFileVersion, true, 0, kFailureText},
-      {NOFIXED, IN_SYSTEM, GetSystemProductVersion, true, 0, kFailureText},
+      {kNoFixed, kInSystem, GetSystemFileVersion, true, 0, kFailureText},
+      {kNoFixed, kInSystem, GetSystemProductVersion, true, 0, kFailureText},
       // No version resource, no file, a name without its leading backslash.
-      {NONE, IN_SYSTEM, GetSystemFileVersion, true, 0, kFailureText},
-      {NONE, IN_CURRENT, GetCurrentDirFileVersion, false, 0, kFailureText},
-      {MISSING, IN_SYSTEM, GetSystemFileVersion, true, 0, kFailureText},
-      {MISSING, IN_WINDOWS, GetWindowsFileVersion, true, 0, kFailureText},
-      {MISSING, IN_TEMBER, CodedTember, false, 0, kFailureText},
-      {MISSING, IN_SYSTEM, GetSystemFileVersionOneBlock, true, 0, kFailureText},
-      {NONE, IN_SYSTEM, GetSystemProductVersion, true, 0, kFailureText},
-      {B0, IN_SYSTEM, GetSystemFileVersion, false, 0, kFailureText},
+      {kNone, kInSystem, GetSystemFileVersion, true, 0, kFailureText},
+      {kNone, kInCurrent, GetCurrentDirFileVersion, false, 0, kFailureText},
+      {kMissing, kInSystem, GetSystemFileVersion, true, 0, kFailureText},
+      {kMissing, kInWindows, GetWindowsFileVersion, true, 0, kFailureText},
+      {kMissing, kInTember, CodedTember, false, 0, kFailureText},
+      {kMissing, kInSystem, GetSystemFileVersionOneBlock, true, 0, kFailureText},
+      {kNone, kInSystem, GetSystemProductVersion, true, 0, kFailureText},
+      {kB0, kInSystem, GetSystemFileVersion, false, 0, kFailureText},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const VersionCase& c = cases[i];
@@ -150,10 +150,10 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
                                       QueryName(c.query), "leadingBackslash", c.leadingBackslash));
     std::string folder;
     switch (c.where) {
-      case IN_SYSTEM: folder = suite_test::SystemDir(); break;
-      case IN_WINDOWS: folder = WindowsDirectory(); break;
-      case IN_CURRENT: folder = current_; break;
-      case IN_TEMBER: folder = suite_test::SystemDir() + "\\Palvex\\Tember"; break;
+      case kInSystem: folder = suite_test::SystemDir(); break;
+      case kInWindows: folder = WindowsDirectory(); break;
+      case kInCurrent: folder = current_; break;
+      case kInTember: folder = suite_test::SystemDir() + "\\Palvex\\Tember"; break;
     }
     const std::string name = (c.leadingBackslash ? "\\" : "") + Place(SUITE_HERE, c.fixture, folder);
     char text[100];
@@ -166,8 +166,8 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
 TEST_F(VersionQueries, RefusedPathCodesLeaveTheBufferAlone) {
   // The file is there in every folder a code could name, so only the code
   // itself can refuse.
-  const std::string name = Place(SUITE_HERE, FIXED, suite_test::SystemDir() + "\\Palvex\\Tember\\Library");
-  Place(SUITE_HERE, FIXED, suite_test::SystemDir());
+  const std::string name = Place(SUITE_HERE, kFixed, suite_test::SystemDir() + "\\Palvex\\Tember\\Library");
+  Place(SUITE_HERE, kFixed, suite_test::SystemDir());
   const PathCode refused[] = {0, 9, TemberLibraryDir, 16, 255};
   for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
     SCOPED_TRACE(suite_test::RowTrace("code", refused[i]));
@@ -192,17 +192,17 @@ TEST_F(VersionQueries, NeverWriteBeyondTheCallersBuffer) {
   const std::string longText =
       "5.13.01.2003-1.00 0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789";
   const BufferCase cases[] = {
-      {LONGTEXT, 100, 0, kFailureText},  // the text does not fit: failure text instead
-      {LONGTEXT, int(longText.size()), 0, kFailureText},
-      {LONGTEXT, int(longText.size()) + 1, 1, longText.c_str()},
-      {FIXED, 13, 1, "5.13.01.2003"},  // fixed-number text and its NUL exactly fit
-      {FIXED, 12, 0, "Version unk"},   // one short: the failure text, cut to fit
-      {NONE, 5, 0, "Vers"},
-      {NONE, 0, 0, nullptr},
+      {kLongText, 100, 0, kFailureText},  // the text does not fit: failure text instead
+      {kLongText, int(longText.size()), 0, kFailureText},
+      {kLongText, int(longText.size()) + 1, 1, longText.c_str()},
+      {kFixed, 13, 1, "5.13.01.2003"},  // fixed-number text and its NUL exactly fit
+      {kFixed, 12, 0, "Version unk"},   // one short: the failure text, cut to fit
+      {kNone, 5, 0, "Vers"},
+      {kNone, 0, 0, nullptr},
       // A buffer of no characters gets nothing, not even from a file that
       // has a version string or the fixed numbers.
-      {B0, 0, 0, nullptr},
-      {FIXED, 0, 0, nullptr},
+      {kB0, 0, 0, nullptr},
+      {kFixed, 0, 0, nullptr},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const BufferCase& c = cases[i];
@@ -248,7 +248,7 @@ BOOL WINAPI RefuseVersionRead(LPCSTR, DWORD, DWORD, LPVOID) {
 }
 
 TEST_F(VersionQueries, FailuresAfterTheSizeWasGiven) {
-  const std::string name = "\\" + Place(SUITE_HERE, BOTH, suite_test::SystemDir());
+  const std::string name = "\\" + Place(SUITE_HERE, kBoth, suite_test::SystemDir());
   struct Row {
     const char* dll;
     const char* function;

@@ -424,8 +424,10 @@ class StretchRecorder {
 };
 
 TEST_F(Dialog, DrawImageWithCaptionRefusesWithoutWhatItNeeds) {
-  HBITMAP first = TwoColourBitmap(RGB(255, 0, 0), RGB(0, 255, 0), true);
-  HBITMAP second = TwoColourBitmap(RGB(255, 255, 255), RGB(0, 0, 0), false);
+  const suite::GdiObject firstOwner(TwoColourBitmap(RGB(255, 0, 0), RGB(0, 255, 0), true));
+  const suite::GdiObject secondOwner(TwoColourBitmap(RGB(255, 255, 255), RGB(0, 0, 0), false));
+  const auto first = static_cast<HBITMAP>(firstOwner.get());
+  const auto second = static_cast<HBITMAP>(secondOwner.get());
   const struct {
     HWND dialog;
     WORD id;
@@ -444,8 +446,6 @@ TEST_F(Dialog, DrawImageWithCaptionRefusesWithoutWhatItNeeds) {
     EXPECT_TRUE(Alive(first));
     EXPECT_TRUE(Alive(second));
   }
-  DeleteObject(first);
-  DeleteObject(second);
 }
 
 TEST_F(Dialog, DrawImageWithCaptionStretchesBothBitmapsAndTakesThemOver) {

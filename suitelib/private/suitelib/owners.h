@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace suite {
 
 template <class Traits>
@@ -52,67 +54,34 @@ class Owner {
   Handle handle_;
 };
 
-// Kernel objects whose failure value is null: processes, threads, mutexes,
-// events, file mappings.
-struct KernelHandleTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() noexcept { return nullptr; }
-  static void Close(Handle h) noexcept { CloseHandle(h); }
+// What an owner needs of its kind: the handle type, the call that closes it
+// and the failure value, whose bits are given as a number because a pointer
+// such as INVALID_HANDLE_VALUE cannot be a template argument.
+template <class H, auto CloseFn, std::uintptr_t kInvalidBits = 0>
+struct HandleTraits {
+  using Handle = H;
+  static Handle Invalid() noexcept { return reinterpret_cast<Handle>(kInvalidBits); }
+  static void Close(Handle h) noexcept { CloseFn(h); }
 };
-// Files, whose failure value is INVALID_HANDLE_VALUE.
-struct FileHandleTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle h) noexcept { CloseHandle(h); }
-};
-// Toolhelp snapshots (CreateToolhelp32Snapshot), whose failure value is
-// INVALID_HANDLE_VALUE too.
-struct ToolhelpSnapshotTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle h) noexcept { CloseHandle(h); }
-};
-struct FindHandleTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle h) noexcept { FindClose(h); }
-};
-struct ModuleTraits {
-  using Handle = HMODULE;
-  static Handle Invalid() noexcept { return nullptr; }
-  static void Close(Handle h) noexcept { FreeLibrary(h); }
-};
-struct RegKeyTraits {
-  using Handle = HKEY;
-  static Handle Invalid() noexcept { return nullptr; }
-  static void Close(Handle h) noexcept { RegCloseKey(h); }
-};
-// Device contexts made with CreateDC (not those got with GetDC).
-struct CreatedDcTraits {
-  using Handle = HDC;
-  static Handle Invalid() noexcept { return nullptr; }
-  static void Close(Handle h) noexcept { DeleteDC(h); }
-};
-struct GdiObjectTraits {
-  using Handle = HGDIOBJ;
-  static Handle Invalid() noexcept { return nullptr; }
-  static void Close(Handle h) noexcept { DeleteObject(h); }
-};
+// INVALID_HANDLE_VALUE's bits.
+constexpr std::uintptr_t kInvalidHandleBits = ~std::uintptr_t{0};
 
-// An array of T from the process heap (HeapAlloc on GetProcessHeap()).
+// Process-heap blocks go back to the heap they came from.
+inline void FreeHeapBlock(void* block) noexcept { HeapFree(GetProcessHeap(), 0, block); }
+
+// One kind per line. A Toolhelp snapshot has a kind of its own, though it
+// closes as a file does, so that neither is taken for the other.
+struct KernelHandleTraits : HandleTraits<HANDLE, &CloseHandle> {};  // processes, threads, mutexes, events
+struct FileHandleTraits : HandleTraits<HANDLE, &CloseHandle, kInvalidHandleBits> {};
+struct ToolhelpSnapshotTraits : HandleTraits<HANDLE, &CloseHandle, kInvalidHandleBits> {};
+struct FindHandleTraits : HandleTraits<HANDLE, &FindClose, kInvalidHandleBits> {};
+struct ModuleTraits : HandleTraits<HMODULE, &FreeLibrary> {};
+struct RegKeyTraits : HandleTraits<HKEY, &RegCloseKey> {};
+struct CreatedDcTraits : HandleTraits<HDC, &DeleteDC> {};  // from CreateDC, not GetDC
+struct GdiObjectTraits : HandleTraits<HGDIOBJ, &DeleteObject> {};
+struct GlobalMemoryTraits : HandleTraits<HGLOBAL, &GlobalFree> {};
 template <class T>
-struct HeapArrayTraits {
-  using Handle = T*;
-  static Handle Invalid() noexcept { return nullptr; }
-  static void Close(Handle h) noexcept { HeapFree(GetProcessHeap(), 0, h); }
-};
-
-// Memory from GlobalAlloc.
-struct GlobalMemoryTraits {
-  using Handle = HGLOBAL;
-  static Handle Invalid() noexcept { return nullptr; }
-  static void Close(Handle h) noexcept { GlobalFree(h); }
-};
+struct HeapArrayTraits : HandleTraits<T*, &FreeHeapBlock> {};  // an array of T from the process heap
 
 using KernelHandle = Owner<KernelHandleTraits>;
 using FileHandle = Owner<FileHandleTraits>;

@@ -13,6 +13,7 @@
 #include "iat_hook.h"
 #include "suite_test.h"
 #include "suitelib/files.h"
+#include "suitelib/owners.h"
 #include "suitelib/temp_cleanup.h"
 #include "suitelib/update_info.h"
 #include "suitelib/update_info_rules.h"
@@ -66,10 +67,9 @@ class CodePagePaths : public suite_test::CodePageTest {
     const std::string folder = suite_test::ScratchFolder(tag) + "\\" + suite_test::DoubleByteName(*page_, "");
     EXPECT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(folder.c_str(), &found);
-    EXPECT_NE(INVALID_HANDLE_VALUE, search) << "is the Unix locale there?";
-    if (search != INVALID_HANDLE_VALUE) {
-      FindClose(search);
+    const suite::FindHandle search(FindFirstFileA(folder.c_str(), &found));
+    EXPECT_TRUE(search.valid()) << "is the Unix locale there?";
+    if (search) {
       EXPECT_EQ(suite_test::DoubleByteName(*page_, ""), std::string(found.cFileName));
     }
     return folder;

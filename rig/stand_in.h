@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "suite_test.h"
+#include "rig.h"
 
-namespace restart_test {
+namespace rig {
 
 // Starts a copy of the waiting helper as fileName, in a fresh folder of its
 // own named by folderTag.
-inline bool StartAs(suite_test::Child& child, const std::string& folderTag, const std::string& fileName,
+inline bool StartAs(Child& child, const std::string& folderTag, const std::string& fileName,
                     const std::string& arguments = "--life 60000") {
-  const std::string path = suite_test::ScratchFolder(folderTag) + "\\" + fileName;
-  return suite_test::CopyFileTo(suite_test::HelperProgram("fakeproc.exe"), path) && child.Start(path, arguments);
+  const std::string path = ScratchFolder(folderTag) + "\\" + fileName;
+  return CopyFileTo(HelperProgram("fakeproc.exe"), path) && child.Start(path, arguments);
 }
 
-}  // namespace restart_test
+}  // namespace rig

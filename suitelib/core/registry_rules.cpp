@@ -1,10 +1,10 @@
 // Key-name composition and the time-stamp texts of the registry helpers.
-#include "suitelib/registry_text_internal.h"
+#include "suitelib/registry_rules.h"
 
 #include <cstring>
 
-#include "suitelib/format_bounded.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_format.h"
+#include "suitelib/shared_paths.h"
 
 bool ComposeKeyName(char* out, std::size_t size, const char* path, const char* subkey) {
   if (size > 0) out[0] = '\0';

@@ -1,6 +1,6 @@
 // Folder names and path codes of the suite, and composition of paths in
 // fixed buffers that refuses whatever would not fit.
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 
 #include <cstring>
 

@@ -23,27 +23,13 @@ using layout::Written;
 using layout::TaskKey;
 using layout::ChannelKey;
 
-// A small old layout with tasks (none daily) and channels.
-void WriteExample(suite_test::Caller caller) {
-  const auto trace = caller.Trace();
-  ASSERT_TRUE(layout::WriteKey(std::string(layout::kCodec) + "\\2", {Text("Name", "PCM")}));
-  ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", 2)}));
-  ASSERT_TRUE(layout::WriteKey(TaskKey(0), {Dword("ChNum", 3), Dword("Mode", 0x100), Dword("Compress", 0x20000),
-                                            Dword("Daily", 0), Dword("Year", 2026), Text("SaveAs", "a.wav")}));
-  ASSERT_TRUE(layout::WriteKey(TaskKey(1), {Dword("ChNum", 8), Dword("Mode", 1), Dword("Daily", 0), Dword("Hour", 6)}));
-  ASSERT_TRUE(layout::WriteKey(layout::kChannel, {Dword("Total Channel", 3)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", 8800), Text("Name", "One"), Dword("Preset", 1)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", 9300), Dword("Favor", 1)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(2), {Dword("Frequence", 8800), Dword("Favor", 4)}));
-}
-
 class Translator : public layout::FreshLayout<> {};
 
 TEST_F(Translator, SecondRunKeepsTheChannelsAndRewritesTheTasks) {
-  WriteExample(SUITE_HERE);
+  layout::WriteExample(SUITE_HERE);
   ASSERT_EQ(0u, layout::RunTranslator());
   const Written first = ReadWritten();
-  ASSERT_EQ(2u, first.data.size());
+  ASSERT_EQ(4u, first.data.size());  // four distinct frequencies
   ASSERT_EQ(1024u, first.tasks.at("1").second.size());
 
   // The old data changes between the runs; the new task records are spoiled.
@@ -66,7 +52,7 @@ TEST_F(Translator, SecondRunKeepsTheChannelsAndRewritesTheTasks) {
 }
 
 TEST_F(Translator, CommandLineChangesNothing) {
-  WriteExample(SUITE_HERE);
+  layout::WriteExample(SUITE_HERE);
   ASSERT_EQ(0u, layout::RunTranslator());
   const Written plain = ReadWritten();
   const std::string arguments[] = {"/?", "--reset --tasks 0", "\"Software\\Haldrun\" -x", std::string(2000, 'a'),
@@ -74,7 +60,7 @@ TEST_F(Translator, CommandLineChangesNothing) {
   for (size_t i = 0; i < sizeof arguments / sizeof arguments[0]; ++i) {
     SCOPED_TRACE(suite_test::RowTrace("arguments", arguments[i]));
     layout::DeleteTree(layout::kVideo);
-    WriteExample(SUITE_HERE);
+    layout::WriteExample(SUITE_HERE);
     ASSERT_EQ(0u, layout::RunTranslator(arguments[i]));
     EXPECT_TRUE(plain == ReadWritten());
   }

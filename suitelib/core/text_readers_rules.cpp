@@ -1,9 +1,6 @@
 // Text and number readers: containment without case, decimal and
-// hexadecimal numbers, and the diagnostic and tooltip figures of the window
-// helpers. Pure functions over NUL-terminated ANSI texts.
-#include "suitelib/text_readers_internal.h"
-
-#include "suitelib/format_bounded.h"
+// hexadecimal numbers. Pure functions over NUL-terminated ANSI texts.
+#include "suitelib/text_readers.h"
 
 namespace {
 
@@ -78,21 +75,4 @@ std::uint32_t ParseHex(const char* text) {
     }
     value = (value << 4) + digit;
   }
-}
-
-void FormatDebugValues(char (&message)[kDebugMessageSize], int truth, std::int32_t a, std::int32_t b,
-                       std::int32_t c, const char* label, LeadByteRule isLead) {
-  // The formatter never writes past the buffer and always ends it with a
-  // NUL, so a longer message is cut at 99 bytes. Only the label can hold
-  // two-byte characters: it is given as its whole characters within those
-  // 99 bytes, and the rest of the message is single-byte text.
-  if (label == nullptr) label = "";
-  const int labelLength = static_cast<int>(WholeCharacterLength(label, kDebugMessageSize - 1, isLead));
-  FormatBounded(message, sizeof message, "%.*s = %s : %d(%X) %d(%X) %d(%X)", labelLength, label,
-                truth != 0 ? "TRUE" : "FALSE", static_cast<int>(a), static_cast<unsigned>(a), static_cast<int>(b),
-                static_cast<unsigned>(b), static_cast<int>(c), static_cast<unsigned>(c));
-}
-
-std::uint16_t TooltipHideDelay(std::uint32_t doubleClickMs) {
-  return static_cast<std::uint16_t>((doubleClickMs * 15u) & 0xFFFFu);
 }

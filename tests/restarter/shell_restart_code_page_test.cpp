@@ -11,6 +11,7 @@
 #include "row_trace.h"
 #include "shell_restart.h"
 #include "suite_test.h"
+#include "suitelib/owners.h"
 
 using suite_test::Child;
 using suite_test::DoubleByteCodePage;
@@ -65,9 +66,8 @@ bool StartAs(Child& child, const std::string& folderTag, const std::string& file
   const std::string path = folder + "\\" + fileName;
   if (!suite_test::CopyFileTo(suite_test::HelperProgram("fakeproc.exe"), path)) return false;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
+  const suite::FindHandle search(FindFirstFileA(path.c_str(), &found));
+  if (!search) return false;
   return fileName == found.cFileName && child.Start(path, "--life 60000");
 }
 

@@ -55,36 +55,36 @@ class ChannelMigration : public layout::FreshLayout<> {
   }
 };
 
-const DWORD A = 8750, B = 9120, C = 10470, D = 10800;
+const DWORD kA = 8750, kB = 9120, kC = 10470, kD = 10800;
 
 TEST_F(ChannelMigration, DuplicatesMergeAndPresetsFollowTheirRecords) {
   const std::string name254(254, 'n');
   ASSERT_TRUE(layout::WriteKey(layout::kChannel, {Dword("Total Channel", 9)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", A), Text("Name", "First A"), Dword("Preset", 0),
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", kA), Text("Name", "First A"), Dword("Preset", 0),
                                                Dword("Favor", 0)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", B), Text("Name", name254), Dword("Preset", 5),
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", kB), Text("Name", name254), Dword("Preset", 5),
                                                Dword("Favor", 2)}));
   // A again: takes the favourite and the preset it lacked, keeps its name.
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(2), {Dword("Frequence", A), Text("Name", "Second A"), Dword("Preset", 4),
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(2), {Dword("Frequence", kA), Text("Name", "Second A"), Dword("Preset", 4),
                                                Dword("Favor", 1)}));
   // Channel 3 has no subkey.
   // C claims preset 5 as well; its name is one byte too long to read.
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(4), {Dword("Frequence", C), Text("Name", std::string(255, 'x')),
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(4), {Dword("Frequence", kC), Text("Name", std::string(255, 'x')),
                                                Dword("Preset", 5)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(5), {Dword("Frequence", D), Dword("Preset", 11), Dword("Favor", 7)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(5), {Dword("Frequence", kD), Dword("Preset", 11), Dword("Favor", 7)}));
   ASSERT_TRUE(layout::WriteKey(ChannelKey(6), {Text("Name", "no frequency"), Dword("Preset", 1)}));
   // B again: keeps its favourite 2 and preset 5, and C keeps preset 5's entry.
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(7), {Dword("Frequence", B), Dword("Preset", 3), Dword("Favor", 9)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(7), {Dword("Frequence", kB), Dword("Preset", 3), Dword("Favor", 9)}));
   // A once more, after it took preset 4: nothing changes.
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(8), {Dword("Frequence", A), Dword("Preset", 6), Dword("Favor", 3)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(8), {Dword("Frequence", kA), Dword("Preset", 6), Dword("Favor", 3)}));
 
   ASSERT_EQ(0u, layout::RunTranslator());
 
-  ExpectLayout(SUITE_HERE, {{A, ChannelRecord(0, 4, 1, A, "First A")},
-                            {B, ChannelRecord(1, 5, 2, B, name254)},
-                            {C, ChannelRecord(2, 5, 0, C, "")},
-                            {D, ChannelRecord(3, 0, 7, D, "")}},
-                           {0, 0, 0, A, C, 0, 0, 0, 0, 0}, {A, B, C, D});
+  ExpectLayout(SUITE_HERE, {{kA, ChannelRecord(0, 4, 1, kA, "First A")},
+                            {kB, ChannelRecord(1, 5, 2, kB, name254)},
+                            {kC, ChannelRecord(2, 5, 0, kC, "")},
+                            {kD, ChannelRecord(3, 0, 7, kD, "")}},
+                           {0, 0, 0, kA, kC, 0, 0, 0, 0, 0}, {kA, kB, kC, kD});
   // The old subkeys stay.
   EXPECT_EQ(9u, layout::Subkeys(layout::kChannel).size());  // eight channels and "Data"
   EXPECT_EQ(Text("", "Second A").data, layout::ReadValues(ChannelKey(2)).at("Name").second);
@@ -92,12 +92,12 @@ TEST_F(ChannelMigration, DuplicatesMergeAndPresetsFollowTheirRecords) {
 
 TEST_F(ChannelMigration, FirstPresetAndFavouriteOfAFrequencyStay) {
   ASSERT_TRUE(layout::WriteKey(layout::kChannel, {Dword("Total Channel", 3)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", A), Dword("Preset", 2), Dword("Favor", 1)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", B)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(2), {Dword("Frequence", A), Dword("Preset", 4), Dword("Favor", 2)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", kA), Dword("Preset", 2), Dword("Favor", 1)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", kB)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(2), {Dword("Frequence", kA), Dword("Preset", 4), Dword("Favor", 2)}));
   ASSERT_EQ(0u, layout::RunTranslator());
-  ExpectLayout(SUITE_HERE, {{A, ChannelRecord(0, 2, 1, A, "")}, {B, ChannelRecord(1, 0, 0, B, "")}},
-                           {0, A, 0, 0, 0, 0, 0, 0, 0, 0}, {A, B});
+  ExpectLayout(SUITE_HERE, {{kA, ChannelRecord(0, 2, 1, kA, "")}, {kB, ChannelRecord(1, 0, 0, kB, "")}},
+                           {0, kA, 0, 0, 0, 0, 0, 0, 0, 0}, {kA, kB});
 }
 
 TEST_F(ChannelMigration, NothingIsDoneWithoutACountOrOnceConverted) {
@@ -114,8 +114,8 @@ TEST_F(ChannelMigration, NothingIsDoneWithoutACountOrOnceConverted) {
     SCOPED_TRACE("channel list " + layout::ValuesText(rows[i].list) + (rows[i].dataExists ? ", converted before" : ""));
     layout::DeleteTree(layout::kVideo);
     ASSERT_TRUE(layout::WriteKey(layout::kChannel, rows[i].list));
-    ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", A), Dword("Preset", 1)}));
-    ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", B)}));
+    ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", kA), Dword("Preset", 1)}));
+    ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", kB)}));
     if (rows[i].dataExists) {
       ASSERT_TRUE(layout::WriteKey(layout::kData, {Raw("1", REG_BINARY, "kept")}));
     }
@@ -138,14 +138,14 @@ TEST_F(ChannelMigration, NothingIsDoneWithoutACountOrOnceConverted) {
 
 TEST_F(ChannelMigration, HugeCountsVisitOnlyTheChannelsThatExist) {
   ASSERT_TRUE(layout::WriteKey(layout::kChannel, {Dword("Total Channel", 4000000000u)}));
-  ASSERT_TRUE(layout::WriteKey(std::string(layout::kChannel) + "\\Channel-294967297", {Dword("Frequence", D)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", A)}));
-  ASSERT_TRUE(layout::WriteKey(std::string(layout::kChannel) + "\\CHANNEL5", {Dword("Frequence", B)}));
-  ASSERT_TRUE(layout::WriteKey(std::string(layout::kChannel) + "\\Channel-1", {Dword("Frequence", C)}));
+  ASSERT_TRUE(layout::WriteKey(std::string(layout::kChannel) + "\\Channel-294967297", {Dword("Frequence", kD)}));
+  ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", kA)}));
+  ASSERT_TRUE(layout::WriteKey(std::string(layout::kChannel) + "\\CHANNEL5", {Dword("Frequence", kB)}));
+  ASSERT_TRUE(layout::WriteKey(std::string(layout::kChannel) + "\\Channel-1", {Dword("Frequence", kC)}));
   ASSERT_EQ(0u, layout::RunTranslator());
-  ExpectLayout(SUITE_HERE, {{A, ChannelRecord(0, 0, 0, A, "")}, {B, ChannelRecord(1, 0, 0, B, "")},
-                            {D, ChannelRecord(2, 0, 0, D, "")}},
-                           {}, {A, B, D});
+  ExpectLayout(SUITE_HERE, {{kA, ChannelRecord(0, 0, 0, kA, "")}, {kB, ChannelRecord(1, 0, 0, kB, "")},
+                            {kD, ChannelRecord(2, 0, 0, kD, "")}},
+                           {}, {kA, kB, kD});
 }
 
 TEST_F(ChannelMigration, TheTableStopsAt1024Frequencies) {

@@ -8,7 +8,7 @@
 
 #include "code_pages.h"
 #include "row_trace.h"
-#include "suitelib/text_readers_internal.h"
+#include "suitelib/window_helpers_rules.h"
 #include "suitelib/update_info_rules.h"
 
 namespace {

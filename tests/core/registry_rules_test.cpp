@@ -5,7 +5,7 @@
 #include <string>
 
 #include "row_trace.h"
-#include "suitelib/registry_text_internal.h"
+#include "suitelib/registry_rules.h"
 
 namespace {
 

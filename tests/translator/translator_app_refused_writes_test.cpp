@@ -309,12 +309,12 @@ std::string Channel(DWORD index, DWORD preset, DWORD favorite, DWORD frequency) 
   return Bytes(528).U32(0, index).U32(4, preset).U32(8, favorite).U32(12, frequency).str();
 }
 
-const DWORD A = 8750, B = 9120, C = 10470, D = 10800;
+const DWORD kA = 8750, kB = 9120, kC = 10470, kD = 10800;
 
-bool RecordOfB(const Write& w) { return w.In(layout::kData) && w.value == FrequencyName(B); }
+bool RecordOfB(const Write& w) { return w.In(layout::kData) && w.value == FrequencyName(kB); }
 
 TEST_F(RefusedWrites, ARefusedNewFrequencyGetsNoEntryAndNoIndex) {
-  WriteChannels(SUITE_HERE, {{A, 1, 1}, {B, 2, -1}, {C, 3, -1}, {D, -1, 2}});
+  WriteChannels(SUITE_HERE, {{kA, 1, 1}, {kB, 2, -1}, {kC, 3, -1}, {kD, -1, 2}});
   Rules rules;
   rules.refuse = &RecordOfB;
   const std::vector<Write> refused = MigrateChannels(SUITE_HERE, rules);
@@ -322,33 +322,33 @@ TEST_F(RefusedWrites, ARefusedNewFrequencyGetsNoEntryAndNoIndex) {
   ChannelList list = ReadChannelList(SUITE_HERE);
   ExpectBound(SUITE_HERE, list, "B refused");
   ASSERT_EQ(3u, list.records.size());
-  EXPECT_EQ("same", layout::Difference(Channel(0, 1, 1, A), list.records[A]));
-  EXPECT_EQ("same", layout::Difference(Channel(1, 3, 0, C), list.records[C]));  // C takes B's index
-  EXPECT_EQ("same", layout::Difference(Channel(2, 0, 2, D), list.records[D]));
-  EXPECT_EQ((std::vector<DWORD>{A, 0, C, 0, 0, 0, 0, 0, 0, 0}), list.preset);
-  EXPECT_EQ((std::vector<DWORD>{A, C, D}), std::vector<DWORD>(list.channel.begin(), list.channel.begin() + 3));
+  EXPECT_EQ("same", layout::Difference(Channel(0, 1, 1, kA), list.records[kA]));
+  EXPECT_EQ("same", layout::Difference(Channel(1, 3, 0, kC), list.records[kC]));  // C takes B's index
+  EXPECT_EQ("same", layout::Difference(Channel(2, 0, 2, kD), list.records[kD]));
+  EXPECT_EQ((std::vector<DWORD>{kA, 0, kC, 0, 0, 0, 0, 0, 0, 0}), list.preset);
+  EXPECT_EQ((std::vector<DWORD>{kA, kC, kD}), std::vector<DWORD>(list.channel.begin(), list.channel.begin() + 3));
 }
 
 // B's record taking preset 5, which A holds.
 bool BClaimsPreset5(const Write& w) { return RecordOfB(w) && U32At(w.data, 4) == 5; }
 
 TEST_F(RefusedWrites, ARefusedPresetClaimLeavesThePresetEntry) {
-  WriteChannels(SUITE_HERE, {{A, 5, -1}, {B, -1, 1}, {B, 5, -1}, {C, 6, -1}});
+  WriteChannels(SUITE_HERE, {{kA, 5, -1}, {kB, -1, 1}, {kB, 5, -1}, {kC, 6, -1}});
   Rules rules;
   rules.refuse = &BClaimsPreset5;
   const std::vector<Write> refused = MigrateChannels(SUITE_HERE, rules);
   ASSERT_FALSE(refused.empty()) << "no write of B's record claimed preset 5";
   ChannelList list = ReadChannelList(SUITE_HERE);
   ExpectBound(SUITE_HERE, list, "B's claim refused");
-  EXPECT_EQ("same", layout::Difference(Channel(0, 5, 0, A), list.records[A]));
-  EXPECT_EQ((std::vector<DWORD>{0, 0, 0, 0, A, C, 0, 0, 0, 0}), list.preset);
+  EXPECT_EQ("same", layout::Difference(Channel(0, 5, 0, kA), list.records[kA]));
+  EXPECT_EQ((std::vector<DWORD>{0, 0, 0, 0, kA, kC, 0, 0, 0, 0}), list.preset);
   // B keeps what was written of it, if anything, but never preset 5.
-  const auto b = list.records.find(B);
+  const auto b = list.records.find(kB);
   if (b != list.records.end()) {
     EXPECT_EQ(0u, U32At(b->second, 4));
   }
-  ASSERT_EQ(1u, list.records.count(C));
-  EXPECT_EQ(6u, U32At(list.records[C], 4));
+  ASSERT_EQ(1u, list.records.count(kC));
+  EXPECT_EQ(6u, U32At(list.records[kC], 4));
 }
 
 }  // namespace

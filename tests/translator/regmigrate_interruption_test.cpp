@@ -16,28 +16,6 @@
 
 namespace {
 
-using layout::Dword;
-using layout::Text;
-
-using layout::TaskKey;
-using layout::ChannelKey;
-
-// Tasks (none daily, so that every run writes the same records) and a
-// channel list with a repeated frequency, a gap and a preset taken twice.
-void WriteOldLayout() {
-  ASSERT_TRUE(layout::WriteKey(std::string(layout::kCodec) + "\\2", {Text("Name", "PCM")}));
-  ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", 3)}));
-  ASSERT_TRUE(layout::WriteKey(TaskKey(0), {Dword("ChNum", 3), Dword("Mode", 0x100), Dword("Compress", 0x20000),
-                                            Dword("Daily", 0), Dword("Year", 2026), Text("SaveAs", "a.wav")}));
-  ASSERT_TRUE(layout::WriteKey(TaskKey(2), {Dword("ChNum", 8), Dword("Mode", 1), Dword("Daily", 0), Dword("Hour", 6)}));
-  ASSERT_TRUE(layout::WriteKey(layout::kChannel, {Dword("Total Channel", 6)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", 8750), Text("Name", "One"), Dword("Preset", 1)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(1), {Dword("Frequence", 10560), Dword("Preset", 5)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(2), {Dword("Frequence", 8750), Dword("Favor", 1), Dword("Preset", 2)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(4), {Dword("Frequence", 10470), Text("Name", "Three"), Dword("Preset", 5)}));
-  ASSERT_TRUE(layout::WriteKey(ChannelKey(5), {Dword("Frequence", 9980), Dword("Favor", 3)}));
-}
-
 // Every key below the suite's video key, with its values.
 using Tree = std::map<std::string, layout::Values>;
 void ReadTree(const std::string& path, Tree* tree) {
@@ -65,7 +43,7 @@ class InterruptedMigration : public layout::FreshLayout<> {
   void Reset(suite_test::Caller caller) {
     const auto trace = caller.Trace();
     layout::DeleteTree(layout::kVideo);
-    WriteOldLayout();
+    layout::WriteExample(caller);
   }
 };
 

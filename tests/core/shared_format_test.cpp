@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "suitelib/format_bounded.h"
+#include "suitelib/shared_format.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Bounded formatting on the C runtime's own formatter.
-#include "suitelib/format_bounded.h"
+#include "suitelib/shared_format.h"
 
 #include <cstdarg>
 #include <cstdio>

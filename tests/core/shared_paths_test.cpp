@@ -5,7 +5,7 @@
 #include <string>
 
 #include "row_trace.h"
-#include "suitelib/suite_paths_internal.h"
+#include "suitelib/shared_paths.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "suite_test.h"
 #include "suitelib/update_info.h"
 #include "suitelib/update_info_rules.h"
+#include "update_fields.h"
 
 namespace {
 
@@ -77,11 +78,12 @@ std::string HostileFile(Rng& rng) {
 
 constexpr unsigned char kSentinel = 0xbd;
 
-bool AllSentinel(const void* p, std::size_t size) {
-  const auto* b = static_cast<const unsigned char*>(p);
-  for (std::size_t i = 0; i < size; ++i)
-    if (b[i] != kSentinel) return false;
-  return true;
+// Whether every field of an entry still holds the sentinel bytes (the
+// padding after its path code aside).
+bool AllSentinel(const UpdateFileEntry& entry) {
+  UpdateFileEntry sentinel;
+  std::memset(&sentinel, kSentinel, sizeof sentinel);
+  return suite_test::UpdateEntryDifference(sentinel, entry).empty();
 }
 
 // What holds for every record a load filled: terminated texts, a valid flag
@@ -100,7 +102,7 @@ void CheckLoaded(suite_test::Caller caller, const UpdateInfo& info, int result, 
     EXPECT_EQ(e.inUse, e.pathCode != UPDATE_NO_PATH ? 1 : 0) << "entry " << i;
   }
   for (int i = entries; i < UPDATE_FILE_CAPACITY; ++i)
-    EXPECT_TRUE(AllSentinel(&info.files[i], sizeof info.files[i])) << "entry " << i << " beyond the load's entries";
+    EXPECT_TRUE(AllSentinel(info.files[i])) << "entry " << i << " beyond the load's entries";
 }
 
 std::vector<std::uint64_t> Seeds() {
