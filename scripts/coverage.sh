@@ -49,12 +49,15 @@ native() {
   LLVM_PROFILE_FILE="$cov_native/profiles/%p.profraw" ctest --test-dir "$cov_native" -j"$jobs" \
     --output-on-failure || status=$?
   llvm-profdata merge -sparse "$cov_native"/profiles/*.profraw -o "$cov_native/merged.profdata"
-  # Every test program and fuzz replay driver: llvm-cov adds up what each ran.
+  # Every program the tests ran (test programs and fuzz replay drivers, as
+  # ctest names them; not what an earlier build left in the folder):
+  # llvm-cov adds up what each ran.
   local objects=()
   while IFS= read -r program; do
     objects+=(-object "$program")
-  done < <(find "$cov_native/tests/native" "$cov_native/fuzz" -maxdepth 1 -type f -perm -u+x \
-             \( -name '*_native' -o -name '*_fuzz' \) | sort)
+  done < <(ctest --test-dir "$cov_native" --show-only=json-v1 |
+             python3 -c 'import json, sys
+for p in sorted({t["command"][0] for t in json.load(sys.stdin)["tests"] if t.get("command")}): print(p)')
   # Each fuzz target has its own LLVMFuzzerTestOneInput (and each test
   # program its own test functions) under one name: llvm-cov warns that their
   # data differ, which is so and concerns no product file.

@@ -52,7 +52,13 @@ def gcov_rows(top, build, gcov):
             for document in result.stdout.splitlines():
                 if not document.strip():
                     continue
-                for entry in json.loads(document)["files"]:
+                entries = json.loads(document)["files"]
+                # An object whose source is gone (renamed or removed since an
+                # earlier build in this folder) is no part of this build.
+                source = os.path.basename(note)[:-len(".gcno")]
+                if not any(os.path.basename(e["file"]) == source and os.path.exists(e["file"]) for e in entries):
+                    continue
+                for entry in entries:
                     rel = product_path(top, entry["file"])
                     if rel is None:
                         continue
