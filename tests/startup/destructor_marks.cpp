@@ -155,8 +155,9 @@ static_assert(kStaticMarkers == 80, "eight rows of ten markers above");
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int show) {
   if (g_constructed != kStaticMarkers) return 101;
+  if (AskedFor("show=report")) return show;
   Tokens tokens(commandLine);
   const char* const path = tokens.Next();
   const char* const code = tokens.Next();

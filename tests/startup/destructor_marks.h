@@ -13,6 +13,10 @@
 // the j-th of which writes "r<j>"; a refused one is marked "r<j> refused"
 // at once. With heap=refuse the program's own import of HeapAlloc answers
 // null from the first constructor on. Marks are lines ending in \n.
+//
+//   destructor_marks.exe show=report
+//
+// returns WinMain's show argument at once and writes nothing.
 #pragma once
 
 constexpr int kStaticMarkers = 80;

@@ -75,4 +75,81 @@ TEST(ProgramStart, EveryRegisteredDestructorRunsLastConstructedFirst) {
   }
 }
 
+// Starts program with exactly this command line (the program is named apart
+// from it, so the line's first word may be anything) and, when show is not
+// negative, that show state in its start-up record; gives its exit code, or
+// 0xFFFFFFFF when it did not start or end.
+DWORD RunWithCommandLine(const std::string& program, std::string line, int show = -1) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (show >= 0) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+  }
+  PROCESS_INFORMATION info{};
+  line.push_back('\0');
+  if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return 0xFFFFFFFF;
+  suite::KernelHandle process(info.hProcess);
+  suite::KernelHandle thread(info.hThread);
+  DWORD code = 0xFFFFFFFF;
+  if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.get(), &code))
+    return 0xFFFFFFFF;
+  return code;
+}
+
+// WinMain gets the command line behind the program's own name and the
+// blanks after it, whether the name is quoted or not. destructor_marks.exe
+// answers 102 when it finds no FILE and CODE, and CODE once it wrote FILE.
+TEST(ProgramStart, WinMainGetsTheWordsAfterTheProgramName) {
+  const std::string program = suite_test::HelperProgram("destructor_marks.exe");
+  const std::string folder = suite_test::ScratchFolder("startup_line");
+  const std::string file = folder + "\\marks.txt";
+  struct Row {
+    const char* name;
+    std::string line;
+    DWORD exitCode;
+  };
+  const Row rows[] = {
+      // 0: a quoted name, which may hold blanks; all blanks behind it go.
+      {"quoted", "\"C:\\Program Files\\marks.exe\"  \"" + file + "\" 11", 11},
+      // 1: an unquoted name ends at the first blank.
+      {"unquoted", "marks.exe \"" + file + "\" 12", 12},
+      // 2: and at a tab.
+      {"unquoted_tab", "marks.exe\t\"" + file + "\"\t13", 13},
+      // 3: a quote inside an unquoted name does not start a quoted part.
+      {"unquoted_quote", "mar\"ks.exe \"" + file + "\" 14", 14},
+      // 4: a name alone, unquoted or with an opening quote and no closing
+      // one: nothing is left for WinMain.
+      {"name_only", "marks.exe", 102},
+      {"unclosed_quote", "\"marks.exe " + file + " 15", 102},
+  };
+  for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+    const Row& r = rows[row];
+    SCOPED_TRACE("row " + std::to_string(row) + " (" + r.name + "): " + r.line);
+    DeleteFileA(file.c_str());
+    EXPECT_EQ(r.exitCode, RunWithCommandLine(program, r.line));
+    const std::string marks = suite_test::ReadWholeFile(file);
+    EXPECT_EQ(r.exitCode != 102, marks.rfind("atexit accepted\n", 0) == 0) << marks;
+  }
+}
+
+// WinMain's show argument is the one its starter put in the start-up
+// record, and SW_SHOWDEFAULT when the starter gave none.
+TEST(ProgramStart, WinMainGetsTheShowStateItWasStartedWith) {
+  const std::string program = suite_test::HelperProgram("destructor_marks.exe");
+  EXPECT_EQ(DWORD(SW_SHOWDEFAULT), RunWithCommandLine(program, "marks.exe show=report"));
+  for (int show : {SW_HIDE, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED}) {
+    EXPECT_EQ(DWORD(show), RunWithCommandLine(program, "marks.exe show=report", show)) << "show " << show;
+  }
+}
+
+// The start-up's memcmp and memmove, through a program built on it
+// (c_functions_check.exe); it names each failed row.
+TEST(ProgramStart, CompareAndMoveOfTheStartUp) {
+  std::string output;
+  EXPECT_EQ(0u, suite_test::RunProgram(suite_test::HelperProgram("c_functions_check.exe"), "", 60000, &output));
+  EXPECT_EQ("", output);
+}
+
 }  // namespace

@@ -105,6 +105,8 @@ TEST_F(RegistryKey, SamePathComparesByCharactersOfTheCodePage) {
       // 1252 folds no letter beyond ASCII; in 932 0xC0 is a character of its
       // own and 0xE0 starts one of two bytes.
       /* 5 */ {"\xC0x", "\xE0x", 0, 0},
+      // 6: only the start of the open key's path is another path.
+      /* 6 */ {"Ab", "a", 0, 0},
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     SCOPED_TRACE(RowTrace("opened", rows[i].opened, "asked", rows[i].asked));
@@ -513,6 +515,16 @@ TEST_F(RegistryKey, WithoutMemoryNothingIsOpenedAndNoTextIsRead) {
   CString text;
   EXPECT_EQ(1, key.QueryString("text", &text));
   EXPECT_STREQ("alpha", text);
+
+  // An empty path needs no memory either: it is no refused copy, and it
+  // opens the root key itself.
+  CRegistryKey root;
+  g_heapRefused = true;
+  const int rootResult = root.Open("");
+  g_heapRefused = false;
+  EXPECT_EQ(1, rootResult) << suite_test::StatusText(root.LastStatus());
+  EXPECT_TRUE(root.IsOpen());
+  EXPECT_STREQ("", root.Path());
 }
 
 // Flush and close calls, in order, with their handles.

@@ -352,6 +352,21 @@ TEST_F(UpdateFiles, SaveCreatesNoFolder) {
   EXPECT_FALSE(Exists(installed_));
 }
 
+TEST_F(UpdateFiles, NoRecordGivesZeroAndTouchesNoFile) {
+  // Each call would read or rewrite one of these files if it had a record:
+  // the load rewrites the installed file's version key.
+  const std::string installed = std::string(kHeader) + Entry(0, "tool.exe", "old", "11");
+  const std::string list = std::string(kHeader) + Entry(0, "tool.exe", "5.13.01.2003-1.00", "11");
+  PlaceInstalledFiles(SUITE_HERE);
+  Write(SUITE_HERE, installed_, installed);
+  Write(SUITE_HERE, currentList_, list);
+  EXPECT_EQ(0, LoadInstalledInfo(nullptr));
+  EXPECT_EQ(0, LoadUpdateList(nullptr));
+  EXPECT_EQ(0, SaveInstalledInfo(nullptr));
+  EXPECT_EQ(installed, suite_test::ReadWholeFile(installed_));
+  EXPECT_EQ(list, suite_test::ReadWholeFile(currentList_));
+}
+
 TEST_F(UpdateFiles, EnsureInstalledInfoCopiesButNeverOverwrites) {
   const std::string list = std::string(kHeader) + Entry(0, "tool.exe", "5.13.01.2003-1.00", "11");
   // Neither file: nothing to copy.

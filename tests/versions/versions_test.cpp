@@ -18,8 +18,8 @@ namespace {
 
 const char kFailureText[] = "Version unknown";  // versions_test.rc
 
-enum Fixture { kB0, kE4, kBoth, kFixed, kNone, kLongText, kMissing };
-const char* const kFixtureNames[] = {"B0", "E4", "BOTH", "FIXED", "NONE", "LONGTEXT", "MISSING"};
+enum Fixture { kB0, kE4, kBoth, kFixed, kNone, kLongText, kNoFixed, kMissing };
+const char* const kFixtureNames[] = {"B0", "E4", "BOTH", "FIXED", "NONE", "LONGTEXT", "NOFIXED", "MISSING"};
 
 std::string FixturePath(Fixture f) {
   switch (f) {
@@ -29,6 +29,7 @@ std::string FixturePath(Fixture f) {
     case kFixed: return SUITE_FIXTURE_FIXED_ONLY;
     case kNone: return SUITE_FIXTURE_NONE;
     case kLongText: return SUITE_FIXTURE_LONG_TEXT;
+    case kNoFixed: return SUITE_FIXTURE_NO_FIXED;
     default: return std::string();
   }
 }
@@ -129,12 +130,18 @@ TEST_F(VersionQueries, GiveTheFirstBlockFoundElseTheFixedNumbers) {
       {kFixed, kInSystem, GetSystemProductVersion, true, 1, "2.00.00.0007"},
       {kFixed, kInCurrent, GetCurrentDirFileVersion, false, 1, "5.13.01.2003"},
       {kFixed, kInTember, CodedTember, false, 1, "5.13.01.2003"},
+      // A version resource with neither strings nor fixed numbers: nothing
+      // of it is read as a version.
+      {kNoFixed, kInSystem, GetSystemFileVersion, true, 0, kFailureText},
+      {kNoFixed, kInSystem, GetSystemProductVersion, true, 0, kFailureText},
       // No version resource, no file, a name without its leading backslash.
       {kNone, kInSystem, GetSystemFileVersion, true, 0, kFailureText},
       {kNone, kInCurrent, GetCurrentDirFileVersion, false, 0, kFailureText},
       {kMissing, kInSystem, GetSystemFileVersion, true, 0, kFailureText},
       {kMissing, kInWindows, GetWindowsFileVersion, true, 0, kFailureText},
       {kMissing, kInTember, CodedTember, false, 0, kFailureText},
+      {kMissing, kInSystem, GetSystemFileVersionOneBlock, true, 0, kFailureText},
+      {kNone, kInSystem, GetSystemProductVersion, true, 0, kFailureText},
       {kB0, kInSystem, GetSystemFileVersion, false, 0, kFailureText},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -192,6 +199,10 @@ TEST_F(VersionQueries, NeverWriteBeyondTheCallersBuffer) {
       {kFixed, 12, 0, "Version unk"},   // one short: the failure text, cut to fit
       {kNone, 5, 0, "Vers"},
       {kNone, 0, 0, nullptr},
+      // A buffer of no characters gets nothing, not even from a file that
+      // has a version string or the fixed numbers.
+      {kB0, 0, 0, nullptr},
+      {kFixed, 0, 0, nullptr},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const BufferCase& c = cases[i];
