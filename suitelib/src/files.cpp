@@ -9,21 +9,11 @@
 
 namespace {
 
-// The system, Windows or current directory; false when the platform gives
-// none or one that does not fit.
+// The system or Windows directory; false when the platform gives none or
+// one that does not fit.
 bool SystemDirectory(char (&out)[MAX_PATH]) { return suite::SystemFolder(out, MAX_PATH) == ERROR_SUCCESS; }
 
 bool WindowsDirectory(char (&out)[MAX_PATH]) { return suite::WindowsFolder(out, MAX_PATH) == ERROR_SUCCESS; }
-
-bool CurrentDirectory(char (&out)[LONG_PATH_SIZE]) {
-  return suite::CurrentFolder(out, LONG_PATH_SIZE) == ERROR_SUCCESS;
-}
-
-// current directory + "\" + name.
-bool CurrentDirPath(char (&out)[LONG_PATH_SIZE], const char* name) {
-  char folder[LONG_PATH_SIZE];
-  return CurrentDirectory(folder) && JoinTexts(out, sizeof out, folder, "\\", name);
-}
 
 // system directory + folder + "\" + name (folder without trailing backslash).
 template <std::size_t N>
@@ -67,20 +57,12 @@ bool CopyOver(const char* source, const char* target) {
 // Copy codes: 10 to 15.
 bool CopyCodeAccepted(PathCode code) { return code >= SystemDir && code <= TemberLibraryDir; }
 
-// The first existing of current directory + name and update folder + name.
-// A current directory the platform cannot give counts as missing. A path
-// that would not fit its buffer ends the lookup before any file is touched,
-// and so does a current directory too long for it: the update folder's copy
-// is never taken for a current-directory copy that could not be looked at.
-// The update list is looked up the same way.
+// The first existing of current directory + name and update folder + name,
+// by the rule of suite::CurrentFolderPath.
 bool CurrentOrTemberPath(char (&out)[LONG_PATH_SIZE], const char* name) {
-  char folder[LONG_PATH_SIZE];
-  const DWORD current = suite::CurrentFolder(folder, sizeof folder);
+  const DWORD current = suite::CurrentFolderPath(out, name);
   if (current == ERROR_INSUFFICIENT_BUFFER) return false;
-  if (current == ERROR_SUCCESS) {
-    if (!JoinTexts(out, sizeof out, folder, "\\", name)) return false;
-    if (suite::PathExists(out)) return true;
-  }
+  if (current == ERROR_SUCCESS && suite::PathExists(out)) return true;
   return SystemSubPath(out, kTemberFolder, name) && suite::PathExists(out);
 }
 
@@ -117,7 +99,7 @@ int ExistsInFolder(const char* folder, const char* name) {
 
 int FindInCurrentDir(const char* name) {
   char path[LONG_PATH_SIZE];
-  return CurrentDirPath(path, name) && suite::PathExists(path) ? 1 : 0;
+  return suite::CurrentFolderPath(path, name) == ERROR_SUCCESS && suite::PathExists(path) ? 1 : 0;
 }
 
 int FindInTemberLibrary(const char* name) {
@@ -154,8 +136,7 @@ int CopyCurrentToFolder(PathCode code, const char* source, const char* target) {
   if (!CopyCodeAccepted(code)) return 0;
   char from[SHORT_PATH_SIZE];
   char to[SHORT_PATH_SIZE];
-  char folder[LONG_PATH_SIZE];
-  if (!CurrentDirectory(folder) || !JoinTexts(from, sizeof from, folder, "\\", source)) return 0;
+  if (suite::CurrentFolderPath(from, source) != ERROR_SUCCESS) return 0;
   if (!CodedPath(to, code, target)) return 0;
   return CopyOver(from, to) ? 1 : 0;
 }

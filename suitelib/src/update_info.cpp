@@ -42,19 +42,13 @@ bool InstalledInfoPath(LongPath& out) {
   return SystemDirectory(system) && JoinTexts(out, LONG_PATH_SIZE, system, kSuiteFolder, "\\", kInstalledName);
 }
 
-// The update list: the current directory's, else the update folder's. As
-// in the file operations' lookup, a current directory the platform cannot
-// give counts as missing, and one too long for the path ends the lookup:
-// the update folder's list never stands in for one that could not be looked
-// at.
+// The update list: the current directory's, else the update folder's, by
+// the rule of suite::CurrentFolderPath, as the file operations look up.
 bool FindUpdateList(LongPath& out) {
-  LongPath folder;
-  const DWORD current = suite::CurrentFolder(folder, LONG_PATH_SIZE);
+  const DWORD current = suite::CurrentFolderPath(out, kUpdateListName);
   if (current == ERROR_INSUFFICIENT_BUFFER) return false;
-  if (current == ERROR_SUCCESS) {
-    if (!JoinTexts(out, LONG_PATH_SIZE, folder, "\\", kUpdateListName)) return false;
-    if (suite::PathExists(out)) return true;
-  }
+  if (current == ERROR_SUCCESS && suite::PathExists(out)) return true;
+  LongPath folder;
   return SystemDirectory(folder) && JoinTexts(out, LONG_PATH_SIZE, folder, kTemberFolder, "\\", kUpdateListName) &&
          suite::PathExists(out);
 }

@@ -10,7 +10,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
+
+#include "suitelib/shared_paths.h"
 
 namespace suite {
 
@@ -44,6 +47,20 @@ inline DWORD CurrentFolder(char* out, DWORD size) {
   return probe_detail::FolderStatus(GetCurrentDirectoryA(size, out), size);
 }
 inline DWORD TempFolder(char* out, DWORD size) { return probe_detail::FolderStatus(GetTempPathA(size, out), size); }
+
+// current directory + "\" + name into out: ERROR_SUCCESS, or the system's
+// error when it gives no current directory, or ERROR_INSUFFICIENT_BUFFER
+// when the directory does not fit LONG_PATH_SIZE or the path does not fit
+// out. A lookup of the current directory, else the update folder, takes the
+// file as missing on the system's error and ends, touching no file, on the
+// last: a copy there never stands in for one that could not be looked at.
+template <std::size_t N>
+DWORD CurrentFolderPath(char (&out)[N], const char* name) {
+  char folder[LONG_PATH_SIZE];
+  const DWORD status = CurrentFolder(folder, sizeof folder);
+  if (status != ERROR_SUCCESS) return status;
+  return JoinTexts(out, N, folder, "\\", name) ? ERROR_SUCCESS : ERROR_INSUFFICIENT_BUFFER;
+}
 
 // Whether a file or folder of that path exists.
 inline bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
