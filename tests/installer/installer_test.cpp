@@ -366,7 +366,6 @@ TEST_F(InstallerExample, WithoutRightsOnNtChangesNothing) {
 // A dialog window of one process (a message box), and the texts of it and
 // its controls, one per line.
 struct DialogSearch {
-  DWORD processId;
   HWND dialog;
   std::string texts;
 };
@@ -378,22 +377,9 @@ BOOL CALLBACK AddText(HWND window, LPARAM context) {
   return TRUE;
 }
 
-BOOL CALLBACK FindDialog(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<DialogSearch*>(context);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char className[64] = "";
-  GetClassNameA(window, className, sizeof className);
-  // Visible once it is complete: a message box is built hidden.
-  if (owner == search->processId && std::strcmp(className, "#32770") == 0 && IsWindowVisible(window))
-    search->dialog = window;
-  return search->dialog == nullptr;
-}
-
 // The process's dialog, with its texts; a null dialog while it shows none.
 DialogSearch Dialog(DWORD processId) {
-  DialogSearch search{processId, nullptr, std::string()};
-  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+  DialogSearch search{suite_test::VisibleDialogOf(processId), std::string()};
   if (search.dialog) {
     AddText(search.dialog, reinterpret_cast<LPARAM>(&search));
     EnumChildWindows(search.dialog, AddText, reinterpret_cast<LPARAM>(&search));

@@ -1,6 +1,8 @@
-// Test support beyond the rig: system folders, status names and registry
-// trees.
+// Test support beyond the rig: system folders, status names, registry trees
+// and the dialogs a process shows.
 #include "suite_test.h"
+
+#include <cstring>
 
 #include "suitelib/owners.h"
 
@@ -60,6 +62,32 @@ bool CreateWideSubkey(const std::string& parent, const std::wstring& name, suite
   const std::wstring path = std::wstring(parent.begin(), parent.end()) + L"\\" + name;
   return suite::KeepIfSucceeded(*key, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
                                                       KEY_ALL_ACCESS, nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
+}
+
+namespace {
+
+struct DialogSearch {
+  DWORD processId;
+  HWND dialog;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<DialogSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char className[64] = "";
+  GetClassNameA(window, className, sizeof className);
+  if (owner == search->processId && std::strcmp(className, "#32770") == 0 && IsWindowVisible(window))
+    search->dialog = window;
+  return search->dialog == nullptr;
+}
+
+}  // namespace
+
+HWND VisibleDialogOf(DWORD processId) {
+  DialogSearch search{processId, nullptr};
+  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+  return search.dialog;
 }
 
 }  // namespace suite_test

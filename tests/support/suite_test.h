@@ -42,4 +42,9 @@ void DeleteRegistryTree(HKEY root, const std::string& path);
 // on success.
 bool CreateWideSubkey(const std::string& parent, const std::wstring& name, suite::RegKey* key);
 
+// The message box or dialog that the process shows (a visible top-level
+// window of the dialog class it owns), or null while it shows none. A
+// message box is built hidden, so it is found only once complete.
+HWND VisibleDialogOf(DWORD processId);
+
 }  // namespace suite_test

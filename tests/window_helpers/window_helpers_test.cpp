@@ -156,28 +156,22 @@ BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {
   return TRUE;
 }
 
-BOOL CALLBACK FindBox(HWND window, LPARAM param) {
-  auto* watch = reinterpret_cast<BoxWatch*>(param);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char className[32] = "";
-  GetClassNameA(window, className, sizeof className);
-  if (process != watch->process || std::strcmp(className, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+// Records the box's caption, owner and controls, then confirms it.
+void ReadAndClose(HWND box, BoxWatch* watch) {
   char caption[128] = "";
-  GetWindowTextA(window, caption, sizeof caption);
+  GetWindowTextA(box, caption, sizeof caption);
   watch->caption = caption;
-  watch->hadOwner = GetWindow(window, GW_OWNER) != nullptr;
-  EnumChildWindows(window, CollectStatic, param);
+  watch->hadOwner = GetWindow(box, GW_OWNER) != nullptr;
+  EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(watch));
   watch->seen = true;
-  PostMessageA(window, WM_COMMAND, IDOK, 0);
-  return FALSE;
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
 DWORD WINAPI CloseBoxWhenShown(void* param) {
   auto* watch = static_cast<BoxWatch*>(param);
   for (int i = 0; i < 500 && !watch->seen; ++i) {
     Sleep(20);
-    EnumWindows(FindBox, reinterpret_cast<LPARAM>(watch));
+    if (HWND box = suite_test::VisibleDialogOf(watch->process)) ReadAndClose(box, watch);
   }
   return 0;
 }
