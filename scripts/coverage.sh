@@ -15,9 +15,6 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 side="${1:-both}"
-cov_build="${SUITE_COVERAGE_BUILD_DIR:-$top/build-coverage}"
-cov_native="${SUITE_COVERAGE_NATIVE_BUILD_DIR:-$top/build-coverage-native}"
-jobs=$(nproc)
 status=0
 tables=()
 

@@ -14,7 +14,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 if [ "${1:-}" = "--coverage" ]; then
-  cover="$fuzz_build-coverage"
+  cover="$fuzz_cover"
   flags="-fprofile-instr-generate -fcoverage-mapping"
   # The replay driver, without sanitizers or optimisation: every line as
   # written.

@@ -7,12 +7,12 @@ SUITE_BUILD_DIR="$build" bash "$top/scripts/build.sh"
 status=0
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
-ctest --test-dir "$build" -j"$(nproc)" --output-on-failure | tee -a "$summary" || status=$?
+ctest --test-dir "$build" -j"$jobs" --output-on-failure | tee -a "$summary" || status=$?
 # The platform-free code again, built natively with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 CC=clang CXX=clang++ cmake -S "$top" -B "$native" -G Ninja >/dev/null
 cmake --build "$native"
-ctest --test-dir "$native" -j"$(nproc)" --output-on-failure | tee -a "$summary" || status=$?
+ctest --test-dir "$native" -j"$jobs" --output-on-failure | tee -a "$summary" || status=$?
 # End whatever the tests left running in the build's Wine prefixes.
 for prefix in "$build"/wine/*/; do
   [ -f "$prefix/.ready" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
