@@ -1,20 +1,37 @@
 #!/usr/bin/env python3
-"""Checks that README.md and docs/*.md name only what the tree holds.
+"""Checks that the texts a reader meets name only what the tree holds, and
+state its figures as the tree has them.
 
-Every repository path they name, in backticks or as a link, must exist:
-a path with a folder is read from the top of the repository (or, for an
-include name such as `suitelib/owners.h`, as the end of some path), a bare
-file or folder name must be the name of some file or folder, and AREA, NAME,
-WHAT, X, N and DIR, <...> and ... stand for any name, and a name that
-starts with _ is the ending of one. Names of what the build makes (build/...,
-*.exe, the package's files) are not repository paths. And every top-level
-folder must have its row in the README's layout table, and every folder of
-tests/ its row in the table of docs/testing.md.
+The texts: every Markdown file of the tree (README.md, docs/, bench/, ...),
+the release package's notes for installer authors (release/INSTALLING.txt.in)
+and the comments of the example setup (examples/installer/*.nsi).
 
-  check_doc_paths.py ROOT [--missing PATH ...]
+- Every repository path they name, in backticks or as a link (in the plain
+  texts: a path below a top folder of the tree), must exist: a path with a
+  folder is read from the top of the repository (or, for an include name
+  such as `suitelib/owners.h`, as the end of some path), a bare file or
+  folder name must be the name of some file or folder, and AREA, NAME, WHAT,
+  X, N and DIR, <...> and ... stand for any name, and a name that starts
+  with _ is the ending of one. Names of what the build makes (build/...,
+  *.exe, the package's files) are not repository paths.
+- Every name of code, a test or a setting they give in backticks (in the
+  plain texts: a CamelCase or SUITE_ word) must be a word of the tree's
+  other files; a test's full name (`Fixture.Name`) must be a test that a
+  test program or CMake defines.
+- Every setting that the build or the scripts read (CMake options and cache
+  variables, the environment variables of the scripts, the wrapper and the
+  test programs) must be named on the settings page, docs/settings.md.
+- Every fact of FACTS that a text states must have the tree's value, and
+  only its home (and the notes that ship alone) may state it.
+- Every top-level folder must have its row in the README's layout table,
+  every folder of tests/ its row in the table of docs/testing.md, and every
+  fuzz target its row in the table of docs/fuzzing.md.
 
---missing pretends PATH is not in the tree, so the test suite can show that
-a named path that goes away is noticed.
+  check_doc_paths.py ROOT [--missing PATH ...] [--also-read FILE ...]
+
+--missing pretends PATH is not in the tree, and --also-read that FILE is
+part of it, so the test suite can show that a named path that goes away and
+a setting that nobody documents are noticed.
 """
 import fnmatch
 import os
@@ -24,11 +41,68 @@ import sys
 
 PLACEHOLDERS = {"AREA", "NAME", "WHAT", "X", "N", "DIR"}
 # Files the build or the package makes, which documents may name.
-MADE_BY_BUILD = {"SHA256SUMS.txt"}
+MADE_BY_BUILD = {"SHA256SUMS.txt", "INSTALLING.txt"}
 BUILT_SUFFIXES = (".exe", ".dll", ".a", ".zip", ".obj", ".o")
 PATH_SUFFIXES = (".cpp", ".h", ".c", ".py", ".sh", ".cmake", ".txt", ".md", ".in",
                  ".rc", ".reg", ".ico", ".nsi", ".nsh", ".json")
 SKIP_DIRS = {".git"}
+SETTINGS_PAGE = "docs/settings.md"
+# Texts read as plain text (no Markdown): every word may be a name.
+PLAIN_TEXTS = ("release/INSTALLING.txt.in",)
+SETUP_SCRIPTS = "examples/installer/*.nsi"
+# What the tree's own words are read from (documents cannot vouch for
+# themselves); the check's own fixtures are no part of the tree.
+WORD_SUFFIXES = (".cpp", ".h", ".c", ".py", ".sh", ".cmake", ".txt", ".in", ".rc", ".reg",
+                 ".nsi", ".nsh", ".json", ".yml")
+FIXTURES = "tests/docs/fixtures/"
+# Windows functions that a text names as a way the code could go, though no
+# code calls them.
+NOT_CALLED = {"GetFileInformationByHandle"}
+
+
+class Fact:
+    """A fact with one home: `source` gives the tree's value (a file and a
+    pattern whose group is the value), `stated` finds where a text states it
+    (its group is the stated value). The home and the notes that ship alone
+    may state it; every other text links to the home."""
+
+    def __init__(self, name, home, source, pattern, stated, anywhere=False):
+        self.name, self.home, self.source, self.pattern = name, home, source, pattern
+        self.stated = re.compile(stated)
+        self.anywhere = anywhere  # an example that any text may give, when true
+
+
+def number(text):
+    return text.replace(",", "")
+
+
+FACTS = [
+    Fact("the project's version", "docs/release.md", "CMakeLists.txt",
+         r"project\(\w+ VERSION ([0-9.]+)", r"haldrun-suite-([0-9]+\.[0-9]+\.[0-9]+)-win32", anywhere=True),
+    Fact("regmigrate.exe's file version", "docs/release.md", "translator/regmigrate.rc",
+         r'VALUE "FileVersion", "([0-9.]+)"', r"(?<![\w.])([0-9]+\.[0-9]+\.[0-9]+\.[0-9]+)(?![\w.])"),
+    Fact("the single-copy mutex's name", "docs/restarter.md", "restarter/instance_guard.h",
+         r'kInstanceMutexName\[\] = "(\w+)"', r'mutex \(?"(\w+)"'),
+    Fact("the subkey visit's window", "docs/regmigrate.md", "translator/subkey_visit.h",
+         r"kWindow = (\d+)", r"([0-9][0-9,]*) loop indices|window of ([0-9][0-9,]*)|beyond ([0-9][0-9,]*) subkeys"),
+    Fact("the listings of a key", "docs/regmigrate.md", "translator/subkey_visit.h",
+         r"kListingAttempts = (\d+)", r"up to (\w+) listings in all"),
+    Fact("atexit's static room", "docs/compatibility.md", "startup/at_exit.cpp",
+         r"kStaticExitNodes = (\d+)", r"first (\d+) registrations"),
+    Fact("the start-up test's static objects", "docs/compatibility.md", "tests/startup/destructor_marks.h",
+         r"kStaticMarkers = (\d+)", r"with (\d+) static\s+objects"),
+    Fact("the hostile registries' seeds", "docs/testing.md", "tests/hostile/regmigrate_hostile_test.cpp",
+         r"s <= (\d+); \+\+s", r"on (\d+) seeded random"),
+    Fact("the hostile update files' seeds", "docs/testing.md", "tests/hostile/update_info_hostile_test.cpp",
+         r"s <= (\d+); \+\+s", r"(\d+) seeded hostile files"),
+] + [
+    Fact(f"the size of {record}", "docs/compatibility.md", source,
+         rf"sizeof\({record}\) == (\d+)", rf"`{record}` (\d+)")
+    for record, source in [("OSVERSIONINFOA", "suitelib/private/suitelib/probes.h"),
+                           ("PROCESSENTRY32", "restarter/shell_restart.cpp"),
+                           ("INITCOMMONCONTROLSEX", "suitelib/src/window_helpers.cpp")]
+]
+WORDS_AS_NUMBERS = {"one": "1", "two": "2", "three": "3", "four": "4", "five": "5"}
 
 
 def tracked_files(root):
@@ -48,6 +122,14 @@ def tracked_files(root):
         for name in names:
             files.append(os.path.normpath(os.path.join(rel, name)))
     return files
+
+
+def read(root, path):
+    try:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
 
 
 def as_glob(token):
@@ -73,7 +155,8 @@ def is_path_token(token):
 
 
 class Tree:
-    def __init__(self, files):
+    def __init__(self, root, files):
+        self.root = root
         self.files = set(files)
         self.dirs = set()
         for f in files:
@@ -81,6 +164,18 @@ class Tree:
             for i in range(1, len(parts)):
                 self.dirs.add("/".join(parts[:i]))
         self.entries = self.files | self.dirs
+        self.tops = {f.split("/", 1)[0] for f in files if "/" in f}
+        # Targets and programs are named after their files.
+        self.words = {os.path.splitext(f.rsplit("/", 1)[-1])[0] for f in files} | NOT_CALLED
+        self.tests = set()
+        for f in files:
+            if f.endswith(WORD_SUFFIXES) and not f.startswith(FIXTURES) and f not in PLAIN_TEXTS \
+                    and not fnmatch.fnmatch(f, SETUP_SCRIPTS):
+                text = read(root, f)
+                self.words.update(re.findall(r"\w+", text))
+                for fixture, name in re.findall(r"\bTEST(?:_F|_P)?\(\s*(\w+),\s*(\w+)", text):
+                    self.tests.add(f"{fixture}.{name}")
+                self.tests.update(re.findall(r"\bNAME\s+([\w.]+)", text))
 
     def holds(self, token):
         pattern = as_glob(token.rstrip("/"))
@@ -93,70 +188,179 @@ class Tree:
         return any(fnmatch.fnmatchcase(e.rsplit("/", 1)[-1], pattern) for e in pool) or \
             any(fnmatch.fnmatchcase(e.rsplit("/", 1)[-1], pattern + ".in") for e in self.files)
 
+    def name_fault(self, token):
+        """Why a name of code, a test or a setting is not the tree's, or None."""
+        if re.fullmatch(r"[A-Z]\w*\.[A-Z]\w*", token):
+            if token in self.tests:
+                return None
+            return f"`{token}` is no test of the tree"
+        if "amelCase" in token:
+            return None  # the pattern of a kind of name, not a name
+        core = re.sub(r"<.*>|\(.*\)$", "", token)
+        if not re.fullmatch(r"[A-Za-z_][\w:]*", core):
+            return None
+        name = core.split("::")[-1]
+        if not name or not (re.search(r"[a-z][A-Z]|[A-Z]{2}|_", name) or "::" in core):
+            return None  # a plain word (a command, an English word)
+        if (name.startswith("_") and not name.startswith("_WIN")) or name.endswith("_"):
+            return None  # the ending or the beginning of a name
+        if name in self.words:
+            return None
+        return f"`{token}` names nothing in the tree"
 
-def named_paths(text):
+
+def markdown_names(text):
     """Backticked tokens and link targets, with their line numbers."""
-    for number, line in enumerate(text.splitlines(), 1):
+    for number_, line in enumerate(text.splitlines(), 1):
         for token in re.findall(r"`([^`\n]+)`", line):
-            if is_path_token(token):
-                yield number, token, None
+            yield number_, token.strip(), "path" if is_path_token(token.strip()) else "name"
         for target in re.findall(r"\]\(([^)\s]+)\)", line):
             if not target.startswith(("http:", "https:", "mailto:", "#")):
-                yield number, target.split("#", 1)[0], "link"
+                yield number_, target.split("#", 1)[0], "link"
 
 
-def layout_folders(readme):
-    """The folders named in the first cell of a document's table rows."""
+def plain_names(text, tree):
+    """Paths below a top folder of the tree, CamelCase and SUITE_ words."""
+    for number_, line in enumerate(text.splitlines(), 1):
+        for token in re.findall(r"[\w.\\/-]+", line):
+            token = token.strip(".")
+            as_path = token.replace("\\", "/")
+            if "/" in as_path and as_path.split("/", 1)[0] in tree.tops and as_path.endswith(PATH_SUFFIXES):
+                yield number_, as_path, "path"
+            elif re.fullmatch(r"SUITE_\w+|[A-Z]+[a-z]+[A-Z]\w*|[A-Z]{2,}[a-z]\w*", token) and "/" not in as_path:
+                yield number_, token, "name"
+
+
+def setup_comments(text):
+    """The comment lines of an NSIS script, blank where the line is code."""
+    return "\n".join(line if line.lstrip().startswith((";", "#")) else "" for line in text.splitlines())
+
+
+def settings_read(root, files):
+    """{setting: first file that reads it}: CMake options and cache variables
+    (not CMake's own, not forced ones), what CMake, the scripts, Python and
+    the test programs take from the environment."""
+    found = {}
+    patterns = [
+        (lambda f: f.endswith((".sh", ".in")) or f.startswith("scripts/"),
+         r"\$\{([A-Z][A-Z0-9_]*):?[-=]"),
+        (lambda f: f.endswith((".cmake", "CMakeLists.txt")),
+         r"\boption\((\w+)|\bset\((\w+)[^)\n]*\bCACHE\b(?![^)\n]*\bFORCE\b)|\$ENV\{(\w+)\}|"
+         r"\bfind_program\((SUITE_\w+)"),
+        (lambda f: f.endswith(".py"), r"os\.environ(?:\.get)?[\[(]\"(\w+)\"|os\.getenv\(\"(\w+)\""),
+        (lambda f: f.endswith((".cpp", ".h", ".c")), r"\b(?:getenv|GetEnvironmentVariableA)\(\"(\w+)\""),
+    ]
+    for f in sorted(files):
+        for applies, pattern in patterns:
+            if not applies(f):
+                continue
+            for match in re.finditer(pattern, read(root, f)):
+                name = next(g for g in match.groups() if g)
+                if match.group(0).startswith(("option", "set", "find_program")) and name.startswith("CMAKE_"):
+                    continue
+                found.setdefault(name, f)
+    return found
+
+
+def table_names(text, column=1):
+    """The backticked names in one column of a document's table rows."""
     named = set()
-    for line in readme.splitlines():
+    for line in text.splitlines():
         if line.startswith("|"):
             cells = line.split("|")
-            if len(cells) > 2:
-                for token in re.findall(r"`([^`]+)`", cells[1]):
+            if len(cells) > column + 1:
+                for token in re.findall(r"`([^`]+)`", cells[column]):
                     named.add(token.strip().rstrip("/"))
     return named
 
 
+def fact_faults(tree, texts):
+    faults = []
+    for fact in FACTS:
+        match = re.search(fact.pattern, read(tree.root, fact.source))
+        if not match:
+            faults.append(f"{fact.source}: no longer gives {fact.name} (tests/docs/check_doc_paths.py, FACTS)")
+            continue
+        value = match.group(1)
+        for doc, text in texts:
+            for stated in fact.stated.finditer(text):
+                said = next(g for g in stated.groups() if g)
+                line = text.count("\n", 0, stated.start()) + 1
+                if number(WORDS_AS_NUMBERS.get(said, said)) != value:
+                    faults.append(f"{doc}:{line}: states {said} for {fact.name}; {fact.source} has {value}")
+                elif doc != fact.home and doc not in PLAIN_TEXTS and not fact.anywhere:
+                    faults.append(f"{doc}:{line}: states {fact.name}, whose home is {fact.home}: link to it")
+    return faults
+
+
 def main(argv):
     root = os.path.abspath(argv[1])
-    missing = set()
+    missing, extra = set(), []
     args = argv[2:]
     while args:
         if args[0] == "--missing" and len(args) > 1:
             missing.add(os.path.normpath(args[1]))
-            args = args[2:]
+        elif args[0] == "--also-read" and len(args) > 1:
+            extra.append(os.path.relpath(os.path.abspath(args[1]), root))
         else:
-            sys.exit("usage: check_doc_paths.py ROOT [--missing PATH ...]")
+            sys.exit("usage: check_doc_paths.py ROOT [--missing PATH ...] [--also-read FILE ...]")
+        args = args[2:]
     files = [f for f in tracked_files(root)
              if not any(f == m or f.startswith(m + "/") for m in missing)]
-    tree = Tree(files)
-    documents = ["README.md"] + sorted("docs/" + n for n in os.listdir(os.path.join(root, "docs"))
-                                       if n.endswith(".md"))
+    tree = Tree(root, files)
+
+    texts = []  # (document, text as the check reads it, plain)
+    for f in sorted(files):
+        if f.endswith(".md"):
+            texts.append((f, read(root, f), False))
+        elif f in PLAIN_TEXTS:
+            texts.append((f, read(root, f), True))
+        elif fnmatch.fnmatch(f, SETUP_SCRIPTS):
+            texts.append((f, setup_comments(read(root, f)), True))
     faults = []
-    for doc in documents:
-        with open(os.path.join(root, doc), encoding="utf-8") as f:
-            text = f.read()
-        for number, token, kind in named_paths(text):
+    for doc, text, plain in texts:
+        names = plain_names(text, tree) if plain else markdown_names(text)
+        for number_, token, kind in names:
             if kind == "link":
                 target = os.path.normpath(os.path.join(os.path.dirname(doc), token))
                 if target not in tree.entries:
-                    faults.append(f"{doc}:{number}: link to {token}, which the tree does not hold")
-            elif not tree.holds(token):
-                faults.append(f"{doc}:{number}: `{token}` names nothing in the tree")
-    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
-        rows = layout_folders(f.read())
-    for top in sorted({f.split("/", 1)[0] for f in files if "/" in f}):
+                    faults.append(f"{doc}:{number_}: link to {token}, which the tree does not hold")
+            elif kind == "path":
+                if not tree.holds(token):
+                    faults.append(f"{doc}:{number_}: `{token}` names nothing in the tree")
+            else:
+                fault = tree.name_fault(token)
+                if fault:
+                    faults.append(f"{doc}:{number_}: {fault}")
+    faults += fact_faults(tree, [(doc, text) for doc, text, _ in texts])
+
+    # The settings page names every setting read (that it names only what
+    # the tree has is the names' check above).
+    page = read(root, SETTINGS_PAGE)
+    on_page = set(re.findall(r"`([A-Z][A-Z0-9_]+)`", page))
+    read_settings = settings_read(root, [f for f in files if not f.startswith(FIXTURES)] + extra)
+    for name, where in sorted(read_settings.items()):
+        if name not in on_page:
+            faults.append(f"{SETTINGS_PAGE}: names no `{name}`, which {where} reads")
+
+    # Tables that must have a row per folder or target.
+    rows = table_names(read(root, "README.md"))
+    for top in sorted(tree.tops):
         if top not in rows:
             faults.append(f"README.md: the layout table has no row for {top}/")
-    with open(os.path.join(root, "docs", "testing.md"), encoding="utf-8") as f:
-        rows = layout_folders(f.read())
+    rows = table_names(read(root, "docs/testing.md"))
     for folder in sorted({"/".join(f.split("/", 2)[:2]) for f in files
                           if f.startswith("tests/") and f.count("/") >= 2}):
         if folder not in rows:
             faults.append(f"docs/testing.md: the test folders' table has no row for {folder}/")
+    rows = table_names(read(root, "docs/fuzzing.md"))
+    for target in sorted(os.path.basename(f)[:-4] for f in files if fnmatch.fnmatch(f, "fuzz/*_fuzz.cpp")):
+        if target not in rows:
+            faults.append(f"docs/fuzzing.md: the targets' table has no row for {target}")
+
     for fault in faults:
         print(fault)
-    print(f"{len(documents)} documents checked, {len(faults)} faults")
+    print(f"{len(texts)} documents checked, {len(faults)} faults")
     return 1 if faults else 0
 
 
