@@ -7,7 +7,8 @@ for both builds (scripts/coverage.sh runs it).
       its programs wrote under Wine. A source compiled into more than one
       object (the library's platform-free files, inline functions of
       headers) is counted once: a line or branch is taken when any object
-      took it.
+      took it. After the table, the lines of each file that hold an untaken
+      branch, with how many of their branches no test took.
   coverage_table.py llvm --top TOP --export FILE
       The native build: the JSON that `llvm-cov export -summary-only` wrote.
 
@@ -71,11 +72,23 @@ def gcov_rows(top, build, gcov):
                             key = (number, index)
                             file_branches[key] = file_branches.get(key, 0) + branch["count"]
     rows = []
+    untaken = {}  # file -> {line: branches not taken}
     for rel in sorted(lines):
         counts = lines[rel].values()
         arcs = branches[rel].values()
         rows.append((rel, sum(1 for c in counts if c > 0), len(counts), sum(1 for c in arcs if c > 0), len(arcs)))
-    return rows
+        for (number, _), count in branches[rel].items():
+            if count == 0:
+                untaken.setdefault(rel, {})
+                untaken[rel][number] = untaken[rel].get(number, 0) + 1
+    return rows, untaken
+
+
+def print_untaken(untaken):
+    print("\nuntaken branches, by file and line (how many of the line's branches):")
+    for rel in sorted(untaken):
+        lines = ", ".join(f"{n}" + (f" ({c})" if c > 1 else "") for n, c in sorted(untaken[rel].items()))
+        print(f"  {rel}: {lines}")
 
 
 def llvm_rows(top, export):
@@ -118,13 +131,16 @@ def main():
     parser.add_argument("--title", default="")
     args = parser.parse_args()
     top = os.path.realpath(args.top)
+    untaken = {}
     if args.kind == "gcov":
-        rows = gcov_rows(top, os.path.realpath(args.build), args.gcov)
+        rows, untaken = gcov_rows(top, os.path.realpath(args.build), args.gcov)
     else:
         rows = llvm_rows(top, args.export)
     if not rows:
         sys.exit("coverage_table: no product file in the coverage data")
     print_table(args.title, rows)
+    if untaken:
+        print_untaken(untaken)
 
 
 if __name__ == "__main__":

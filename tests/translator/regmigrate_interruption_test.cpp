@@ -87,6 +87,12 @@ TEST_F(InterruptedMigration, EndsBeforeTheMarkHealAndTheWindowHoldsOnlyWrites) {
         << "call " << n << " inside the window: " << f << " " << calls[n - 1].argument;
   }
   std::cout << "registry calls: " << calls.size() << ", inside the window: " << complete - mark << "\n";
+  // docs/regmigrate.md states both counts ("N of the run's M registry
+  // calls"); the build reads them from there (-1: it states none).
+  EXPECT_EQ(SUITE_DOCUMENTED_RUN_CALLS, static_cast<long>(calls.size()))
+      << "docs/regmigrate.md states another number of the run's registry calls";
+  EXPECT_EQ(SUITE_DOCUMENTED_WINDOW_CALLS, static_cast<long>(complete - mark))
+      << "docs/regmigrate.md states another number of calls between creating \"Data\" and writing \"Total Channel\"";
 
   // Ends spread over the whole run, and at both edges of the window.
   std::vector<size_t> ends;
