@@ -6,7 +6,8 @@
 # build-coverage/, apart from the shipped build, runs the suite under Wine in
 # prefixes of its own; its programs write their counts through gcov's
 # run-time. The checks of the shipped files (PE checks, release package,
-# rebuild, install, the example setup made from the package) and the
+# rebuild, install, the example setup made from the package, the sizes and
+# imports that docs/compatibility.md states) and the
 # wrapper's own test are left out: the instrumented programs import the C
 # runtime and are not the shipped bytes.
 # Native: the platform-free code's tests and fuzz replays, built with clang's
@@ -27,7 +28,7 @@ win32() {
   # reads "/work/..." on its current drive, so Z: (Wine's Unix root) goes
   # in front.
   GCOV_PREFIX='Z:' ctest --test-dir "$cov_build" -j"$jobs" --output-on-failure \
-    -E '^(WineRun\.|InstallAndConsume|InstallerExample\.|pe_|ReleasePackage$|ReproducibleBuild$)' || status=$?
+    -E '^(WineRun\.|InstallAndConsume|InstallerExample\.|pe_|ReleasePackage$|ReproducibleBuild$|DocFigures\.)' || status=$?
   for prefix in "$cov_build"/wine/*/; do
     [ -f "$prefix/.ready" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
   done
