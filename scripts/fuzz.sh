@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Fuzzes the platform-free readers and composers with libFuzzer (clang, under
 # ASan and UBSan), each target for a bounded time; not part of the test suite.
-#   bash scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET_NAME_PATTERN]
+#   bash scripts/fuzz.sh [SECONDS_PER_TARGET] [PATTERN]
+# PATTERN: a part of the target names to run (all targets without one).
 # Prints executions per target. An input that breaks a target is left in
 # build-fuzz/crashes/; keep it in fuzz/regressions/<target>/ once fixed, so
 # the test suite replays it.
 #   bash scripts/fuzz.sh --coverage
 # Replays each target's seed corpus and kept regressions in a build with
 # clang's source-based coverage (build-fuzz-coverage/) and prints, as
-# Markdown for docs/fuzzing.md, the lines each target reaches and those of
-# all corpora together.
+# Markdown, the lines each target reaches and those of all corpora together.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 

@@ -1,8 +1,12 @@
 // The dump tool on a hostile new layout: record texts that fill their whole
 // field, without a NUL, are printed up to the field's end and no further.
+// And on the demo's example, converted: what docs/demo.md shows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+
+#include "demo_document.h"
 
 #include "old_layout.h"
 #include "suite_test.h"
@@ -36,6 +40,38 @@ TEST_F(Regdump, PrintsTextFieldsWithoutNulUpToTheirEnd) {
     EXPECT_NE(std::string::npos, output.find("\"" + *text + "\"")) << "no quoted " << text->size() << " '"
                                                                   << text->front() << "' in:\n"
                                                                   << output;
+}
+
+// The new layout that docs/demo.md shows the demo printing, made again: the
+// demo's example imported, converted by regmigrate.exe and printed by the
+// dump tool. The daily task carries the day of the run, which the document
+// names; a run at midnight may see either day.
+std::string UtcDay() {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  char day[16];
+  std::snprintf(day, sizeof day, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+  return day;
+}
+
+void ReplaceAll(std::string* text, const std::string& what, const std::string& with) {
+  for (size_t at = text->find(what); at != std::string::npos; at = text->find(what, at + with.size()))
+    text->replace(at, what.size(), with);
+}
+
+TEST_F(Regdump, PrintsTheDemosNewLayoutAsTheDocumentShowsIt) {
+  ASSERT_NE('\0', kDocumentedNewLayout[0]) << "docs/demo.md shows no new layout after its \"== New layout\" line";
+  ASSERT_EQ(0u, suite_test::RunProgram(suite_test::SystemDir() + "\\reg.exe",
+                                       "import \"" + suite_test::WindowsPath(SUITE_EXAMPLE_REG) + "\"", 60000));
+  const std::string before = UtcDay();
+  ASSERT_EQ(0u, layout::RunTranslator());
+  std::string output;
+  ASSERT_EQ(0u, suite_test::RunProgram(suite_test::ToolProgram("regdump.exe"), "", 30000, &output));
+  const std::string after = UtcDay();
+  ReplaceAll(&output, "\r\n", "\n");
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  for (const std::string& day : {before, after}) ReplaceAll(&output, day, kDocumentedDay);
+  EXPECT_EQ(kDocumentedNewLayout, output) << "docs/demo.md shows another new layout than the demo's example gives";
 }
 
 }  // namespace
