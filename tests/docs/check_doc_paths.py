@@ -206,6 +206,10 @@ class Tree:
             return None  # the ending or the beginning of a name
         if name in self.words:
             return None
+        if any(part in PLACEHOLDERS for part in re.split(r"[^A-Za-z]+", name)):
+            pattern = as_glob(name)
+            if any(fnmatch.fnmatchcase(word, pattern) for word in self.words):
+                return None
         return f"`{token}` names nothing in the tree"
 
 
