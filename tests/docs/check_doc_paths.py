@@ -73,7 +73,7 @@ class Fact:
 
 
 def number(text):
-    return text.replace(",", "")
+    return re.sub(r",\s*", " ", text) if ", " in text else text.replace(",", "")
 
 
 FACTS = [
@@ -95,12 +95,25 @@ FACTS = [
          r"s <= (\d+); \+\+s", r"on (\d+) seeded random"),
     Fact("the hostile update files' seeds", "docs/testing.md", "tests/hostile/update_info_hostile_test.cpp",
          r"s <= (\d+); \+\+s", r"(\d+) seeded hostile files"),
+    Fact("the fuzzers' seconds per target", "docs/fuzzing.md", "scripts/fuzz.sh",
+         r'seconds="\$\{1:-(\d+)\}"', r"\((\d+) s by default\)"),
+    Fact("the benchmark's sizes", "bench/README.md", "scripts/bench.sh",
+         r"sizes=\((\d+ \d+ \d+)\)", r"default (\d+, \d+, \d+)"),
+    Fact("the benchmark's runs per size", "docs/settings.md", "scripts/bench.sh",
+         r"BENCH_REPEATS:-(\d+)", r"`BENCH_REPEATS` \| (\d+)|BENCH_REPEATS`?[^.|]*default (\d+)"),
+    Fact("a test's time limit", "docs/troubleshooting.md", "tests/CMakeLists.txt",
+         r"set\(props TIMEOUT (\d+)\)", r"`TIMEOUT`[^)]*?(\d+) s by default"),
 ] + [
     Fact(f"the size of {record}", "docs/compatibility.md", source,
          rf"sizeof\({record}\) == (\d+)", rf"`{record}` (\d+)")
     for record, source in [("OSVERSIONINFOA", "suitelib/private/suitelib/probes.h"),
                            ("PROCESSENTRY32", "restarter/shell_restart.cpp"),
                            ("INITCOMMONCONTROLSEX", "suitelib/src/window_helpers.cpp")]
+] + [
+    Fact("the size of TOOLINFOA", "docs/compatibility.md", "suitelib/src/window_helpers.cpp",
+         r"kToolInfoSize = (\d+)", r"`TOOLINFOA` (\d+)"),
+    Fact("the size of the display-device record", "docs/compatibility.md", "suitelib/src/sysinfo.cpp",
+         r"sizeof\(DisplayDeviceA\) == (\d+)", r"display-device (?:record|size) (\d+)"),
 ]
 WORDS_AS_NUMBERS = {"one": "1", "two": "2", "three": "3", "four": "4", "five": "5"}
 
