@@ -28,10 +28,12 @@ and the comments of the example setup (examples/installer/*.nsi).
   fuzz target its row in the table of docs/fuzzing.md.
 
   check_doc_paths.py ROOT [--missing PATH ...] [--also-read FILE ...]
+                          [--replace PATH TEXT ...]
 
---missing pretends PATH is not in the tree, and --also-read that FILE is
-part of it, so the test suite can show that a named path that goes away and
-a setting that nobody documents are noticed.
+--missing pretends PATH is not in the tree, --also-read that FILE is part
+of it, and --replace that PATH holds TEXT, so the test suite can show that
+a named path that goes away, a setting that nobody documents and a figure
+that changes in the code are noticed.
 """
 import fnmatch
 import os
@@ -137,7 +139,12 @@ def tracked_files(root):
     return files
 
 
+REPLACED = {}  # path -> the text --replace gives it
+
+
 def read(root, path):
+    if path in REPLACED:
+        return REPLACED[path]
     try:
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             return f.read()
@@ -319,8 +326,12 @@ def main(argv):
             missing.add(os.path.normpath(args[1]))
         elif args[0] == "--also-read" and len(args) > 1:
             extra.append(os.path.relpath(os.path.abspath(args[1]), root))
+        elif args[0] == "--replace" and len(args) > 2:
+            REPLACED[os.path.normpath(args[1])] = args[2]
+            args = args[1:]
         else:
-            sys.exit("usage: check_doc_paths.py ROOT [--missing PATH ...] [--also-read FILE ...]")
+            sys.exit("usage: check_doc_paths.py ROOT [--missing PATH ...] [--also-read FILE ...] "
+                     "[--replace PATH TEXT ...]")
         args = args[2:]
     files = [f for f in tracked_files(root)
              if not any(f == m or f.startswith(m + "/") for m in missing)]
