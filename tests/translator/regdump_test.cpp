@@ -43,9 +43,10 @@ TEST_F(Regdump, PrintsTextFieldsWithoutNulUpToTheirEnd) {
 }
 
 // The new layout that docs/demo.md shows the demo printing, made again: the
-// demo's example imported, converted by regmigrate.exe and printed by the
-// dump tool. The daily task carries the day of the run, which the document
-// names; a run at midnight may see either day.
+// demo's example (examples/old_layout.reg) imported by regedit, which every
+// release has, converted by regmigrate.exe and printed by the dump tool. The
+// daily task carries the day of the run, which the document names; a run at
+// midnight may see either day.
 std::string UtcDay() {
   SYSTEMTIME now;
   GetSystemTime(&now);
@@ -61,8 +62,14 @@ void ReplaceAll(std::string* text, const std::string& what, const std::string& w
 
 TEST_F(Regdump, PrintsTheDemosNewLayoutAsTheDocumentShowsIt) {
   ASSERT_NE('\0', kDocumentedNewLayout[0]) << "docs/demo.md shows no new layout after its \"== New layout\" line";
-  ASSERT_EQ(0u, suite_test::RunProgram(suite_test::SystemDir() + "\\reg.exe",
-                                       "import \"" + suite_test::WindowsPath(SUITE_EXAMPLE_REG) + "\"", 60000));
+  const std::string example = suite_test::ScratchFolder("regdump_demo") + "\\old_layout.reg";
+  std::string registry = kExampleRegistry;  // with the line ends regedit expects
+  ReplaceAll(&registry, "\n", "\r\n");
+  ASSERT_TRUE(suite_test::WriteWholeFile(example, registry));
+  char windows[MAX_PATH];
+  ASSERT_NE(0u, GetWindowsDirectoryA(windows, MAX_PATH));
+  suite_test::RunProgram(std::string(windows) + "\\regedit.exe", "/s \"" + example + "\"", 60000);
+  ASSERT_TRUE(layout::KeyExists(layout::kWarden)) << "regedit imported nothing from " << example;
   const std::string before = UtcDay();
   ASSERT_EQ(0u, layout::RunTranslator());
   std::string output;
@@ -70,7 +77,21 @@ TEST_F(Regdump, PrintsTheDemosNewLayoutAsTheDocumentShowsIt) {
   const std::string after = UtcDay();
   ReplaceAll(&output, "\r\n", "\n");
   while (!output.empty() && output.back() == '\n') output.pop_back();
-  for (const std::string& day : {before, after}) ReplaceAll(&output, day, kDocumentedDay);
+  // The day of this run in the daily records' times only: the others carry
+  // the example's own dates.
+  std::string shown;
+  bool daily = false;
+  for (size_t begin = 0; begin <= output.size();) {
+    size_t end = output.find('\n', begin);
+    if (end == std::string::npos) end = output.size();
+    std::string line = output.substr(begin, end - begin);
+    if (line.find("  record ") == 0) daily = line.size() >= 5 && line.compare(line.size() - 5, 5, "daily") == 0;
+    if (daily && line.find("    start ") == 0)
+      for (const std::string& day : {before, after}) ReplaceAll(&line, day, kDocumentedDay);
+    shown += (begin == 0 ? "" : "\n") + line;
+    begin = end + 1;
+  }
+  output = shown;
   EXPECT_EQ(kDocumentedNewLayout, output) << "docs/demo.md shows another new layout than the demo's example gives";
 }
 
