@@ -3,8 +3,9 @@
 state its figures as the tree has them.
 
 The texts: every Markdown file of the tree (README.md, docs/, bench/, ...),
-the release package's notes for installer authors (release/INSTALLING.txt.in)
-and the comments of the example setup (examples/installer/*.nsi).
+the plain texts that ship alone (the release package's notes for installer
+authors, release/INSTALLING.txt.in, and every README.txt) and the comments
+of the example setup (examples/installer/*.nsi).
 
 - Every repository path they name, in backticks or as a link (in the plain
   texts: a path below a top folder of the tree), must exist: a path with a
@@ -50,16 +51,16 @@ PATH_SUFFIXES = (".cpp", ".h", ".c", ".py", ".sh", ".cmake", ".txt", ".md", ".in
 SKIP_DIRS = {".git"}
 SETTINGS_PAGE = "docs/settings.md"
 # Texts read as plain text (no Markdown): every word may be a name.
-PLAIN_TEXTS = ("release/INSTALLING.txt.in",)
+PLAIN_TEXTS = ("release/INSTALLING.txt.in", "README.txt", "*/README.txt")
 SETUP_SCRIPTS = "examples/installer/*.nsi"
 # What the tree's own words are read from (documents cannot vouch for
 # themselves); the check's own fixtures are no part of the tree.
 WORD_SUFFIXES = (".cpp", ".h", ".c", ".py", ".sh", ".cmake", ".txt", ".in", ".rc", ".reg",
                  ".nsi", ".nsh", ".json", ".yml")
 FIXTURES = "tests/docs/fixtures/"
-# Windows functions that a text names as a way the code could go, though no
-# code calls them.
-NOT_CALLED = {"GetFileInformationByHandle"}
+# Windows functions and NSIS commands that a text names as a way the code
+# could go, though no code calls them.
+NOT_CALLED = {"GetFileInformationByHandle", "SetRebootFlag"}
 
 
 class Fact:
@@ -142,6 +143,10 @@ def tracked_files(root):
 REPLACED = {}  # path -> the text --replace gives it
 
 
+def is_plain_text(path):
+    return any(fnmatch.fnmatch(path, pattern) for pattern in PLAIN_TEXTS)
+
+
 def read(root, path):
     if path in REPLACED:
         return REPLACED[path]
@@ -189,13 +194,18 @@ class Tree:
         self.words = {os.path.splitext(f.rsplit("/", 1)[-1])[0] for f in files} | NOT_CALLED
         self.tests = set()
         for f in files:
-            if f.endswith(WORD_SUFFIXES) and not f.startswith(FIXTURES) and f not in PLAIN_TEXTS \
+            if f.endswith(WORD_SUFFIXES) and not f.startswith(FIXTURES) and not is_plain_text(f) \
                     and not fnmatch.fnmatch(f, SETUP_SCRIPTS):
                 text = read(root, f)
                 self.words.update(re.findall(r"\w+", text))
                 for fixture, name in re.findall(r"\bTEST(?:_F|_P)?\(\s*(\w+),\s*(\w+)", text):
                     self.tests.add(f"{fixture}.{name}")
                 self.tests.update(re.findall(r"\bNAME\s+([\w.]+)", text))
+            elif fnmatch.fnmatch(f, SETUP_SCRIPTS):
+                # A setup's code (not its comments) is the tree's: its
+                # functions and the NSIS commands it uses.
+                code = [line for line in read(root, f).splitlines() if not is_setup_comment(line)]
+                self.words.update(re.findall(r"\w+", "\n".join(code)))
 
     def holds(self, token):
         pattern = as_glob(token.rstrip("/"))
@@ -255,9 +265,13 @@ def plain_names(text, tree):
                 yield number_, token, "name"
 
 
+def is_setup_comment(line):
+    return line.lstrip().startswith((";", "#"))
+
+
 def setup_comments(text):
     """The comment lines of an NSIS script, blank where the line is code."""
-    return "\n".join(line if line.lstrip().startswith((";", "#")) else "" for line in text.splitlines())
+    return "\n".join(line if is_setup_comment(line) else "" for line in text.splitlines())
 
 
 def settings_read(root, files):
@@ -312,7 +326,7 @@ def fact_faults(tree, texts):
                 line = text.count("\n", 0, stated.start()) + 1
                 if number(WORDS_AS_NUMBERS.get(said, said)) != value:
                     faults.append(f"{doc}:{line}: states {said} for {fact.name}; {fact.source} has {value}")
-                elif doc != fact.home and doc not in PLAIN_TEXTS and not fact.anywhere:
+                elif doc != fact.home and not is_plain_text(doc) and not fact.anywhere:
                     faults.append(f"{doc}:{line}: states {fact.name}, whose home is {fact.home}: link to it")
     return faults
 
@@ -341,7 +355,7 @@ def main(argv):
     for f in sorted(files):
         if f.endswith(".md"):
             texts.append((f, read(root, f), False))
-        elif f in PLAIN_TEXTS:
+        elif is_plain_text(f):
             texts.append((f, read(root, f), True))
         elif fnmatch.fnmatch(f, SETUP_SCRIPTS):
             texts.append((f, setup_comments(read(root, f)), True))
