@@ -24,6 +24,8 @@ of the example setup (examples/installer/*.nsi).
   test programs) must be named on the settings page, docs/settings.md.
 - Every fact of FACTS that a text states must have the tree's value, and
   only its home (and the notes that ship alone) may state it.
+- No script but scripts/lib.sh sets its parallel jobs from the cores alone:
+  CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL decide.
 - Every top-level folder must have its row in the README's layout table,
   every folder of tests/ its row in the table of docs/testing.md, and every
   fuzz target its row in the table of docs/fuzzing.md.
@@ -384,6 +386,15 @@ def main(argv):
     for name, where in sorted(read_settings.items()):
         if name not in on_page:
             faults.append(f"{SETTINGS_PAGE}: names no `{name}`, which {where} reads")
+
+    # Parallel jobs come from the settings (scripts/lib.sh), never from the
+    # number of cores alone.
+    for f in sorted(files):
+        if f.startswith("scripts/") and f != "scripts/lib.sh":
+            for number_, line in enumerate(read(root, f).splitlines(), 1):
+                if re.search(r"(-j|--parallel|-j\s)\s*\"?\$\(nproc\)", line):
+                    faults.append(f"{f}:{number_}: runs as many jobs as cores; take $jobs or "
+                                  "CMAKE_BUILD_PARALLEL_LEVEL from scripts/lib.sh")
 
     # Tables that must have a row per folder or target.
     rows = table_names(read(root, "README.md"))
