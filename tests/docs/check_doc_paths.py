@@ -71,10 +71,11 @@ class Fact:
     (its group is the stated value). The home and the notes that ship alone
     may state it; every other text links to the home."""
 
-    def __init__(self, name, home, source, pattern, stated, anywhere=False):
+    def __init__(self, name, home, source, pattern, stated, anywhere=False, unit=1):
         self.name, self.home, self.source, self.pattern = name, home, source, pattern
-        self.stated = re.compile(stated)
-        self.anywhere = anywhere  # an example that any text may give, when true
+        self.stated = re.compile(stated.replace(" ", r"\s+"))  # a statement may wrap
+        self.anywhere = anywhere  # a constant of a format or an example, which any text may give
+        self.unit = unit  # the text states the value in units of this many (1024: KB)
 
 
 def number(text):
@@ -115,6 +116,23 @@ FACTS = [
                            ("PROCESSENTRY32", "restarter/shell_restart.cpp"),
                            ("INITCOMMONCONTROLSEX", "suitelib/src/window_helpers.cpp")]
 ] + [
+    Fact("the task record's size", "docs/regmigrate.md", "translator/task_record.h",
+         r"sizeof\(TaskRecord\) == (\d+)", r"(\d+)-byte task record", anywhere=True),
+    Fact("the channel record's size", "docs/regmigrate.md", "translator/channel_plan.h",
+         r"sizeof\(ChannelRecord\) == (\d+)", r"(\d+)-byte (?:channel )?record per|(\d+)-byte channel record",
+         anywhere=True),
+    Fact("the channel table's entries", "docs/regmigrate.md", "translator/channel_plan.h",
+         r"kChannelTableSize = (\d+)", r"more than (\d+) distinct frequencies|stops at (\d+) frequencies|"
+         r"most (\d+) records|up to (\d+) records", anywhere=True),
+    Fact("the benchmark's distinct frequencies", "bench/README.md", "bench/plan.h",
+         r"\(i % (\d+)\)", r"\((\d+) distinct frequencies"),
+    Fact("an update record's text field", "docs/testing.md", "suitelib/include/suitelib/update_record.h",
+         r"UPDATE_TEXT_SIZE = (\d+)",
+         r"inside their (\d+)-byte fields|StoreUpdateText` into a (\d+)-byte field", anywhere=True),
+    Fact("Windows 9x's largest value", "docs/testing.md", "tests/support/registry_refusal.h",
+         r"kWin9xValueBytes = (\d+)", r"([0-9][0-9,]*) bytes per value", anywhere=True),
+    Fact("Windows 95's values per key", "docs/testing.md", "tests/support/registry_refusal.h",
+         r"kWin95KeyBytes = (\d+)", r"(\d+) KB of values per key", anywhere=True, unit=1024),
     Fact("the size of TOOLINFOA", "docs/compatibility.md", "suitelib/src/window_helpers.cpp",
          r"kToolInfoSize = (\d+)", r"`TOOLINFOA` (\d+)"),
     Fact("the size of the display-device record", "docs/compatibility.md", "suitelib/src/sysinfo.cpp",
@@ -322,6 +340,8 @@ def fact_faults(tree, texts):
             faults.append(f"{fact.source}: no longer gives {fact.name} (tests/docs/check_doc_paths.py, FACTS)")
             continue
         value = match.group(1)
+        if fact.unit != 1:
+            value = str(int(value) // fact.unit)
         for doc, text in texts:
             for stated in fact.stated.finditer(text):
                 said = next(g for g in stated.groups() if g)
