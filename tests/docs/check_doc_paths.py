@@ -23,7 +23,8 @@ of the example setup (examples/installer/*.nsi).
   variables, the environment variables of the scripts, the wrapper and the
   test programs) must be named on the settings page, docs/settings.md.
 - Every fact of FACTS that a text states must have the tree's value, and
-  only its home (and the notes that ship alone) may state it.
+  only its home (and the notes that ship alone) may state it; every list of
+  the example setup's exit codes must give the codes the setup has.
 - No script but scripts/lib.sh sets its parallel jobs from the cores alone:
   CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL decide.
 - Every top-level folder must have its row in the README's layout table,
@@ -353,6 +354,31 @@ def fact_faults(tree, texts):
     return faults
 
 
+def setup_exit_code_faults(root, texts):
+    """Each list of the example setup's exit codes (a line ending in "exit
+    codes:", then one line per code) must give exactly the codes the setup
+    ends with: NSIS's own 0 (done) and 2 (stopped), and its EXIT_ defines."""
+    faults = []
+    for script in sorted(f for f in REPLACED.keys() | set(tracked_files(root)) if fnmatch.fnmatch(f, SETUP_SCRIPTS)):
+        codes = {0, 2} | {int(v) for v in re.findall(r"^!define EXIT_\w+ (\d+)", read(root, script), re.M)}
+        for doc, text in texts:
+            lines = text.splitlines()
+            for number_, line in enumerate(lines, 1):
+                if not line.rstrip().endswith("exit codes:"):
+                    continue
+                listed = set()
+                for entry in lines[number_:]:
+                    if not entry.strip(" ;"):
+                        break
+                    match = re.match(r"^[;\s]*(\d+)\s{2,}\S", entry)
+                    if match:
+                        listed.add(int(match.group(1)))
+                if listed != codes:
+                    faults.append(f"{doc}:{number_}: lists the exit codes {sorted(listed)}; {script} ends with "
+                                  f"{sorted(codes)}")
+    return faults
+
+
 def main(argv):
     root = os.path.abspath(argv[1])
     missing, extra = set(), []
@@ -397,6 +423,7 @@ def main(argv):
                 if fault:
                     faults.append(f"{doc}:{number_}: {fault}")
     faults += fact_faults(tree, [(doc, text) for doc, text, _ in texts])
+    faults += setup_exit_code_faults(root, [(doc, text) for doc, text, _ in texts])
 
     # The settings page names every setting read (that it names only what
     # the tree has is the names' check above).
