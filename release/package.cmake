@@ -17,8 +17,8 @@ endif()
 # text names: the channel table's size in the code.
 file(STRINGS ${PROJECT_SOURCE_DIR}/translator/channel_plan.h channel_table_line
      REGEX "constexpr uint32_t kChannelTableSize = [0-9]+;")
-string(REGEX MATCH "[0-9]+" SUITE_CHANNEL_TABLE_SIZE "${channel_table_line}")
-if(NOT SUITE_CHANNEL_TABLE_SIZE)
+string(REGEX REPLACE ".*= ([0-9]+).*" "\\1" SUITE_CHANNEL_TABLE_SIZE "${channel_table_line}")
+if(NOT SUITE_CHANNEL_TABLE_SIZE MATCHES "^[0-9]+$")
   message(FATAL_ERROR "no kChannelTableSize in translator/channel_plan.h")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/INSTALLING.txt.in ${PROJECT_BINARY_DIR}/release/INSTALLING.txt @ONLY)

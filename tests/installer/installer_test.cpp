@@ -34,6 +34,8 @@ const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Mana
 // A setup run unpacks itself, copies three programs and may wait for
 // regmigrate.exe: a few Wine processes.
 const DWORD kRunTimeout = 240000;
+// A window of a setup that the user started, well after it is due.
+const DWORD kWindowTimeout = 60000;
 
 // The setup's exit codes, as its head comment names them.
 const DWORD kStopped = 2;
@@ -299,9 +301,14 @@ class InstallerExample : public testing::Test {
 };
 
 // The demo's old layout with its channel count stored as text ("5": the
-// bytes 35 00, which regmigrate.exe reads as 53), or as 0.
+// bytes 35 00, which regmigrate.exe reads as 53), as one binary byte, or
+// as 0.
 void ChannelCountAsText() {
   ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_SZ, "5", 2));
+}
+void ChannelCountAsByte() {
+  const BYTE count = 5;
+  ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_BINARY, &count, sizeof count));
 }
 void ChannelCountZero() {
   const DWORD zero = 0;
@@ -350,7 +357,7 @@ void PrepareMachine(const OldLayout& old) {
 }
 
 // Each half of the rule that tells what is left to convert has its rows:
-// tasks alone, channels alone, a channel count that is text or 0, and the
+// tasks alone, channels alone, a channel count of another type or 0, and the
 // two half-converted machines that an interrupted run leaves (regmigrate.exe
 // writes the tasks' mark before it reads the channel list) or a refused one.
 const OldLayout kOldLayouts[] = {
@@ -358,6 +365,7 @@ const OldLayout kOldLayouts[] = {
     {"tasks only", layout::kChannel, nullptr, nullptr},
     {"channels only", layout::kWarden, nullptr, nullptr},
     {"channels only, their count as text", layout::kWarden, ChannelCountAsText, nullptr},
+    {"channels only, their count as a byte", layout::kWarden, ChannelCountAsByte, nullptr},
     {"tasks, and a channel count of 0", nullptr, ChannelCountZero, nullptr},
     {"tasks converted before, channels not", nullptr, nullptr, layout::kChannel},
     {"channels converted before, tasks not", nullptr, nullptr, layout::kWarden},
@@ -568,7 +576,7 @@ bool Press(suite_test::Child* setup, const char* phrase, int button) {
     return shown.dialog != nullptr && IsWindowEnabled(GetDlgItem(shown.dialog, button));
   };
   bool pressable = false;
-  suite_test::WaitUntil([&] { return (pressable = ready()) || !setup->Running(); }, kRunTimeout);
+  suite_test::WaitUntil([&] { return (pressable = ready()) || !setup->Running(); }, kWindowTimeout);
   if (!pressable) return false;
   PostMessageA(shown.dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(shown.dialog, button)));
@@ -601,7 +609,7 @@ TEST_F(InstallerExample, RefusedHalfSaysSo) {
   ASSERT_TRUE(Press(&setup, "Install", IDOK)) << "no directory page";
   DialogSearch message;
   suite_test::WaitUntil([&] { return (message = DialogSaying(setup.Id(), "refused")).dialog || !setup.Running(); },
-                        kRunTimeout);
+                        kWindowTimeout);
   ASSERT_NE(nullptr, message.dialog) << "no message box; the setup's exit code: " << setup.ExitCode();
   EXPECT_NE(std::string::npos, message.texts.find("scheduled recordings")) << message.texts;
   EXPECT_EQ(std::string::npos, message.texts.find("FM channel list")) << message.texts;
