@@ -29,7 +29,7 @@
 ; Run it silently with "haldrun-suite-setup.exe /S", and add /NORESTART to
 ; keep it from restarting Windows. Its exit codes:
 ;   0     installed, and nothing needs a restart;
-; ;   2     stopped for another reason: a program file could not be written,
+;   2     stopped for another reason: a program file could not be written,
 ;         or regmigrate.exe could not be started;
 ;   4     installed, but part of the old layout is still not converted
 ;         (the registry refused a change); a later run tries again;
