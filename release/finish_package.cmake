@@ -1,10 +1,11 @@
 # Run by CPack once it has made the archive (CPACK_POST_BUILD_SCRIPTS), before
 # it copies the archive to the build folder: finish_package.py completes the
-# archive and gives every entry one time, SOURCE_DATE_EPOCH when it is set,
-# otherwise the time of the commit checked out. The archive then depends on
+# archive (the text for installer authors, the example setup, the sums) and
+# gives every entry one time, SOURCE_DATE_EPOCH when it is set, otherwise the
+# time of the commit checked out. The archive then depends on
 # the commit alone, never on the day of the build. When that fails, the
 # unfinished archive is removed, so that no archive of the release's name
-# is left that lacks the text and the sums.
+# is left that lacks the text, the example or the sums.
 function(fail)
   file(REMOVE ${CPACK_PACKAGE_FILES})
   message(FATAL_ERROR ${ARGV})
@@ -30,7 +31,8 @@ endif()
 
 foreach(archive IN LISTS CPACK_PACKAGE_FILES)
   execute_process(COMMAND ${CPACK_SUITE_PYTHON} ${CPACK_SUITE_FINISH} --time ${epoch}
-                          --text ${CPACK_SUITE_INSTALLER_TEXT} ${archive}
+                          --text ${CPACK_SUITE_INSTALLER_TEXT}
+                          --add ${CPACK_SUITE_EXAMPLE}=${CPACK_SUITE_SOURCE_DIR}/${CPACK_SUITE_EXAMPLE} ${archive}
                   RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     fail("finishing ${archive} failed (${result})")

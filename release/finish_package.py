@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Finishes the release archive that CPack made, in place.
 
-Adds the text for installer authors (INSTALLING.txt) and SHA256SUMS.txt, the
-SHA-256 of every other file, and writes the archive again so that its bytes
+Adds the text for installer authors (INSTALLING.txt), the further texts
+named by --add (the example setup) and SHA256SUMS.txt, the SHA-256 of every
+other file, and writes the archive again so that its bytes
 depend on its files alone: the entries in name order, no folder entries, each
-with the given time, mode 0644, no extra fields, deflated at level 9. The two
+with the given time, mode 0644, no extra fields, deflated at level 9. The added
 texts get Windows line ends (CR LF), for Notepad on the target systems;
-sha256sum -c reads them either way.
+sha256sum -c and makensis read them either way.
 
-Usage: finish_package.py --time SECONDS_SINCE_1970 --text INSTALLING.txt ARCHIVE
+Usage: finish_package.py --time SECONDS_SINCE_1970 --text INSTALLING.txt
+                         [--add NAME=FILE ...] ARCHIVE
 """
 import argparse
 import hashlib
@@ -68,15 +70,24 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--time", type=int, required=True, help="entry time, seconds since 1970 (UTC)")
     parser.add_argument("--text", required=True, help="the text for installer authors")
+    parser.add_argument("--add", action="append", default=[], metavar="NAME=FILE",
+                        help="a further text, stored as NAME")
     parser.add_argument("archive")
     args = parser.parse_args()
 
     files = read_files(args.archive)
-    for name in (TEXT_NAME, SUMS_NAME):
+    added = [(TEXT_NAME, args.text)]
+    for item in args.add:
+        name, _, source = item.partition("=")
+        if not name or not source:
+            sys.exit(f"--add {item}: not NAME=FILE")
+        added.append((name, source))
+    for name, _ in added + [(SUMS_NAME, None)]:
         if name in files:
             sys.exit(f"{args.archive}: already holds {name}")
-    with open(args.text, "rb") as f:
-        files[TEXT_NAME] = windows_lines(f.read())
+    for name, source in added:
+        with open(source, "rb") as f:
+            files[name] = windows_lines(f.read())
     files[SUMS_NAME] = windows_lines(sums_text(files))
     write_archive(args.archive, files, entry_time(args.time))
 

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Builds the example setup (examples/installer/setup.nsi) with makensis.
 
-  build_setup.py build --makensis M --script S --package DIR --stand-in EXE --out DIR
-      Makes OUT/real/haldrun-suite-setup.exe from the unpacked release
-      package, and OUT/stand_in/haldrun-suite-setup.exe from a copy of it in
-      which bin/restarter.exe is the stand-in program EXE (a process that
-      only waits), so that a test can see the setup start it without a
-      restart request.
+  build_setup.py build --makensis M --cmake C --archive ZIP --stand-in EXE --out DIR
+      Does what INSTALLING.txt tells an installer author: unpacks the
+      release package ZIP with "cmake -E tar xf" into an empty folder, and
+      there runs "makensis examples/installer/setup.nsi". Fails unless the
+      unpacked files keep the time of their entries in the archive (the
+      notes' date advice) and makensis warns of nothing. The setup goes to
+      OUT/real/haldrun-suite-setup.exe. The same is done in a copy of the
+      unpacked folder in which bin/restarter.exe is the stand-in program
+      EXE (a process that only waits), giving
+      OUT/stand_in/haldrun-suite-setup.exe, so that a test can see the
+      setup start it without a restart request.
 
   build_setup.py missing --makensis M --script S --scratch DIR
       For a package folder that lacks regmigrate.exe, and one that lacks
@@ -16,13 +21,19 @@
 Compiler warnings count as errors: the example is to be copied as it is.
 """
 import argparse
+import calendar
 import os
 import shutil
 import subprocess
 import sys
+import zipfile
 
 SETUP_NAME = "haldrun-suite-setup.exe"
 PROGRAMS = ("regmigrate.exe", "restarter.exe")
+# The documented command, run in the unpacked package, and where it puts
+# the setup.
+SCRIPT = "examples/installer/setup.nsi"
+MADE = "examples/installer/" + SETUP_NAME
 
 
 def find_makensis(path):
@@ -39,28 +50,54 @@ def makensis(tool, script, package, out):
     return result.returncode, result.stdout
 
 
-def build_one(tool, script, package, folder):
+def unpack(cmake, archive, folder):
+    """Unpacks as the notes say; fails unless each file keeps its entry's time."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    result = subprocess.run([cmake, "-E", "tar", "xf", os.path.abspath(archive)], cwd=folder,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if result.returncode != 0:
+        sys.exit(f"cmake -E tar xf {archive} failed ({result.returncode}):\n{result.stdout}")
+    with zipfile.ZipFile(archive) as z:
+        for info in z.infolist():
+            # A ZIP entry's time is a calendar time with two-second steps;
+            # the package's entries carry UTC.
+            expected = calendar.timegm(info.date_time + (0, 0, 0))
+            actual = int(os.path.getmtime(os.path.join(folder, info.filename)))
+            if actual != expected:
+                sys.exit(f"{info.filename}: unpacked with the time {actual}, its entry says {expected}")
+
+
+def build_in_package(tool, package, folder):
+    """Runs the documented command in the unpacked package; the setup goes to folder."""
+    made = os.path.join(package, MADE)
+    # A setup of an earlier run must not pass for this one.
+    if os.path.exists(made):
+        os.remove(made)
+    result = subprocess.run([tool, SCRIPT], cwd=package, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True)
+    if result.returncode != 0 or not os.path.isfile(made):
+        sys.exit(f"makensis {SCRIPT} failed ({result.returncode}) in {package}:\n{result.stdout}")
+    if "warning" in result.stdout.lower():
+        sys.exit(f"makensis {SCRIPT} warned in {package}:\n{result.stdout}")
     os.makedirs(folder, exist_ok=True)
     out = os.path.join(folder, SETUP_NAME)
-    # A setup of an earlier run must not pass for this one.
-    if os.path.exists(out):
-        os.remove(out)
-    status, text = makensis(tool, script, package, out)
-    if status != 0 or not os.path.isfile(out):
-        sys.exit(f"makensis failed ({status}) for {package}:\n{text}")
+    shutil.copyfile(made, out)
     print(f"{out}: {os.path.getsize(out)} bytes")
 
 
 def build(args):
     tool = find_makensis(args.makensis)
-    build_one(tool, args.script, args.package, os.path.join(args.out, "real"))
+    real = os.path.join(args.out, "real")
+    package = os.path.join(real, "package")
+    unpack(args.cmake, args.archive, package)
+    build_in_package(tool, package, real)
 
     stand_in = os.path.join(args.out, "stand_in")
     package = os.path.join(stand_in, "package")
-    shutil.rmtree(package, ignore_errors=True)
-    shutil.copytree(args.package, package)
+    unpack(args.cmake, args.archive, package)
     shutil.copyfile(args.stand_in, os.path.join(package, "bin", "restarter.exe"))
-    build_one(tool, args.script, package, stand_in)
+    build_in_package(tool, package, stand_in)
     return 0
 
 
@@ -96,8 +133,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("mode", choices=("build", "missing"))
     parser.add_argument("--makensis", required=True)
-    parser.add_argument("--script", required=True)
-    parser.add_argument("--package", help="the unpacked release package (build)")
+    parser.add_argument("--script", help="the example setup of the source tree (missing)")
+    parser.add_argument("--cmake", help="cmake, which unpacks the package (build)")
+    parser.add_argument("--archive", help="the release package (build)")
     parser.add_argument("--stand-in", help="the program that stands in for restarter.exe (build)")
     parser.add_argument("--out", help="folder for the setups (build)")
     parser.add_argument("--scratch", help="folder for the incomplete packages (missing)")

@@ -1,10 +1,11 @@
 // The example setup (examples/installer/setup.nsi) end to end: built by
-// build_setup.py from the unpacked release package, run silently ("/S") as
-// the setup of an upgrade, a repair, a fresh install and an uninstall, on
-// Windows XP, and for its release decisions on 95 to XP (release emulation
-// of the setup's file name), also by a user without the rights that NT asks
-// for. Its registry work is compared with what the package's regmigrate.exe
-// writes on its own.
+// build_setup.py in the unpacked release package as the package's notes
+// say, and run under Wine as the setup of an upgrade (from whole old
+// layouts, half-converted ones and ones of which the registry refuses a
+// half), a repair, a fresh install and an uninstall, on 95 to XP (release
+// emulation of the setup's file name), by a user without the rights that
+// NT asks for, and with a program file in use. Its registry work is
+// compared with what the package's regmigrate.exe writes on its own.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -27,10 +28,27 @@ using suite_test::WindowsPath;
 namespace {
 
 const char kSetupName[] = "haldrun-suite-setup.exe";
+const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\HaldrunCaptureSuite";
+const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
 // A setup run unpacks itself, copies three programs and may wait for
 // regmigrate.exe: a few Wine processes.
 const DWORD kRunTimeout = 240000;
+// A window of a setup that the user started, well after it is due.
+const DWORD kWindowTimeout = 60000;
+
+// The setup's exit codes, as its head comment names them.
+const DWORD kStopped = 2;
+const DWORD kNotConverted = 4;
+const DWORD kNoRights = ERROR_ACCESS_DENIED;
+const DWORD kRestartStarted = 1641;
+const DWORD kRestartNeeded = 3010;
+
+// Keys of the old layout that single tests restrict, as the example names
+// them below layout::kVideo.
+const std::string kTask1 = std::string(layout::kTasks) + "\\task1";
+const std::string kCodec1 = std::string(layout::kCodec) + "\\1";
+const std::string kChannel2 = std::string(layout::kChannel) + "\\Channel2";
 
 // The setup made from the release package, and the one whose restarter.exe
 // is the waiting stand-in.
@@ -44,9 +62,13 @@ std::string InstallDir() {
   return folder;
 }
 
-DWORD RunSetup(const std::string& setup, const std::string& release) {
+DWORD RunSetup(const std::string& setup, const std::string& release, const std::string& arguments = "/S") {
   if (!suite_test::EmulateRelease(kSetupName, release)) return 0xFFFFFFFF;
-  return suite_test::RunProgram(setup, "/S", kRunTimeout);
+  return suite_test::RunProgram(setup, arguments, kRunTimeout);
+}
+
+DWORD RunRegmigrate() {
+  return suite_test::RunProgram(WindowsPath(SUITE_PACKAGE_DIR "/bin/regmigrate.exe"), "", kRunTimeout);
 }
 
 DWORD ImportRegistry(const char* unixPath) {
@@ -58,6 +80,25 @@ bool KeyExists(const std::string& path) {
   suite::RegKey key;
   return suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put())) ==
          ERROR_SUCCESS;
+}
+
+bool ValueExists(const std::string& path, const char* name) {
+  suite::RegKey key;
+  return suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put())) ==
+             ERROR_SUCCESS &&
+         RegQueryValueExA(key.get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+// The marks of the two converted halves.
+bool TasksConverted() { return ValueExists(layout::kWarden, "NumOfTask"); }
+bool ChannelsConverted() { return KeyExists(layout::kData); }
+
+bool SetValue(const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
+  suite::RegKey key;
+  return suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                                     KEY_ALL_ACCESS, nullptr, key.put(), nullptr)) ==
+             ERROR_SUCCESS &&
+         RegSetValueExA(key.get(), name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
 std::string ReadText(const std::string& path, const char* name) {
@@ -141,9 +182,30 @@ Tree WithoutDailyDates(Tree tree) {
   return tree;
 }
 
-// The running processes whose program file is name, or whose parent is
-// parent (when not 0).
-std::vector<DWORD> Processes(const char* name, DWORD parent = 0) {
+// What the recorder does once the user changes the schedule after the
+// upgrade: task 0 of the new layout moves to another channel, or, where the
+// upgrade brought no task, a first task is scheduled.
+void ChangeTheScheduleAsTheUserWould() {
+  translator::TaskRecord record;
+  std::memset(&record, 0, sizeof record);
+  suite::RegKey tasks;
+  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(tasks, RegCreateKeyExA(HKEY_LOCAL_MACHINE, layout::kTasks, 0,
+                                                                         nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                                         tasks.put(), nullptr)));
+  DWORD size = sizeof record;
+  if (RegQueryValueExA(tasks.get(), "0", nullptr, nullptr, reinterpret_cast<BYTE*>(&record), &size) !=
+      ERROR_SUCCESS) {
+    const DWORD count = 1;
+    ASSERT_TRUE(SetValue(layout::kWarden, "NumOfTask", REG_DWORD, &count, sizeof count));
+  }
+  record.nChannel += 5;
+  std::strcpy(record.szComments, "moved to another channel after the upgrade");
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(tasks.get(), "0", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&record),
+                                          sizeof record));
+}
+
+// The running processes whose program file is name.
+std::vector<DWORD> Processes(const char* name) {
   std::vector<DWORD> ids;
   const suite::ToolhelpSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return ids;
@@ -152,8 +214,7 @@ std::vector<DWORD> Processes(const char* name, DWORD parent = 0) {
   for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry)) {
     const char* slash = std::strrchr(entry.szExeFile, '\\');
     const char* file = slash ? slash + 1 : entry.szExeFile;
-    if ((name && lstrcmpiA(file, name) == 0) || (parent != 0 && entry.th32ParentProcessID == parent))
-      ids.push_back(entry.th32ProcessID);
+    if (lstrcmpiA(file, name) == 0) ids.push_back(entry.th32ProcessID);
     entry.dwSize = sizeof entry;
   }
   return ids;
@@ -180,16 +241,18 @@ bool SetAccess(const std::string& path, PACL acl) {
   return RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
 }
 
-// Everybody may read HKLM\path and nobody may change it: what NT 4.0, 2000
-// and XP give a limited user below HKLM\Software.
-bool ReadOnlyForEverybody(const std::string& path) {
+// Everybody may do what access allows to HKLM\path, and nothing else.
+// KEY_READ is what NT 4.0, 2000 and XP give a limited user below
+// HKLM\Software; KEY_READ | KEY_WRITE lacks what full access adds (delete,
+// the access list, the owner).
+bool AllowOnly(const std::string& path, REGSAM access) {
   SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
   PSID everybody = nullptr;
   if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everybody)) return false;
   alignas(DWORD) BYTE buffer[256];
   PACL acl = reinterpret_cast<PACL>(buffer);
   const bool ok = InitializeAcl(acl, sizeof buffer, ACL_REVISION) &&
-                  AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ, everybody) && SetAccess(path, acl);
+                  AddAccessAllowedAce(acl, ACL_REVISION, access, everybody) && SetAccess(path, acl);
   FreeSid(everybody);
   return ok;
 }
@@ -202,15 +265,24 @@ class InstallerExample : public testing::Test {
     suite_test::EmulateRelease(kSetupName, "");
   }
 
-  // No installation and no suite data: stray stand-ins ended, the suite's
-  // keys (made writable first), the uninstall entry and the folder gone.
+  // No installation and no suite data: stray stand-ins ended, the keys that
+  // tests restrict open to everybody again, the suite's keys, the uninstall
+  // entry, the folder (or a file in its place) and replacements left for the
+  // next start gone.
   static void Clean() {
     EndProcesses("restarter.exe");
     EndProcesses("regmigrate.exe");
-    SetAccess(layout::kVideo, nullptr);
+    for (const std::string& key : {std::string(layout::kWarden), kTask1, kCodec1, std::string(layout::kProfile),
+                                   std::string(layout::kChannel), kChannel2, std::string(kUninstallRoot)})
+      SetAccess(key, nullptr);
     suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, layout::kSuite);
     suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    DeleteFileA(InstallDir().c_str());
     suite_test::RemoveTree(InstallDir());
+    suite::RegKey manager;
+    if (suite::KeepIfSucceeded(manager, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE,
+                                                      manager.put())) == ERROR_SUCCESS)
+      RegDeleteValueA(manager.get(), "PendingFileRenameOperations");
   }
 
   // The package's programs in the setup's folder, the uninstaller beside
@@ -228,75 +300,138 @@ class InstallerExample : public testing::Test {
   }
 };
 
-// The old layouts of an upgrade: the example's tasks and channel list, its
-// tasks alone and its channel list alone. Each half of the rule that tells
-// an upgrade has its own row.
+// The demo's old layout with its channel count stored as text ("5": the
+// bytes 35 00, which regmigrate.exe reads as 53), as one binary byte, or
+// as 0.
+void ChannelCountAsText() {
+  ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_SZ, "5", 2));
+}
+void ChannelCountAsByte() {
+  const BYTE count = 5;
+  ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_BINARY, &count, sizeof count));
+}
+void ChannelCountZero() {
+  const DWORD zero = 0;
+  ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_DWORD, &zero, sizeof zero));
+}
+
+// The machines of an upgrade: the demo's old layout, or part of it, or
+// changed, and what an earlier run of regmigrate.exe left on it.
 struct OldLayout {
   const char* name;
   const char* without;  // the key of the example left out, or null
-};
-const OldLayout kOldLayouts[] = {
-    {"tasks and channels", nullptr},
-    {"tasks only", layout::kChannel},
-    {"channels only", layout::kWarden},
+  void (*change)();     // a change to the example, or null
+  // A key that nobody may change during a run of regmigrate.exe before the
+  // setup's, so that the run converts only the other half; or null.
+  const char* refusedBefore;
 };
 
-bool ImportOldLayout(const OldLayout& old) {
-  if (ImportRegistry(SUITE_OLD_LAYOUT_REG) != 0) return false;
-  if (old.without) suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, old.without);
-  return !old.without || !KeyExists(old.without);
+void ImportOldLayout(const OldLayout& old) {
+  ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
+  if (old.without) {
+    suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, old.without);
+    ASSERT_FALSE(KeyExists(old.without));
+  }
+  if (old.change) old.change();
 }
 
-// The upgrade from the old layout: the setup runs regmigrate.exe, waits for
-// it, and leaves the registry as regmigrate.exe alone leaves it.
-TEST_F(InstallerExample, UpgradeRunsRegmigrateAndWaitsForIt) {
+// What regmigrate.exe alone makes of the old layout, in one run that
+// nothing stops: what the setup must leave, and what an earlier version
+// of the example left on an upgraded machine.
+Tree ConvertedAlone(const OldLayout& old) {
+  ImportOldLayout(old);
+  EXPECT_EQ(0u, RunRegmigrate());
+  const Tree converted = SuiteData();
+  suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, layout::kSuite);
+  return converted;
+}
+
+// The machine before the setup runs.
+void PrepareMachine(const OldLayout& old) {
+  ImportOldLayout(old);
+  if (old.refusedBefore) {
+    ASSERT_TRUE(AllowOnly(old.refusedBefore, KEY_READ));
+    ASSERT_EQ(0u, RunRegmigrate());
+    ASSERT_TRUE(SetAccess(old.refusedBefore, nullptr));
+  }
+}
+
+// Each half of the rule that tells what is left to convert has its rows:
+// tasks alone, channels alone, a channel count of another type or 0, and the
+// two half-converted machines that an interrupted run leaves (regmigrate.exe
+// writes the tasks' mark before it reads the channel list) or a refused one.
+const OldLayout kOldLayouts[] = {
+    {"tasks and channels", nullptr, nullptr, nullptr},
+    {"tasks only", layout::kChannel, nullptr, nullptr},
+    {"channels only", layout::kWarden, nullptr, nullptr},
+    {"channels only, their count as text", layout::kWarden, ChannelCountAsText, nullptr},
+    {"channels only, their count as a byte", layout::kWarden, ChannelCountAsByte, nullptr},
+    {"tasks, and a channel count of 0", nullptr, ChannelCountZero, nullptr},
+    {"tasks converted before, channels not", nullptr, nullptr, layout::kChannel},
+    {"channels converted before, tasks not", nullptr, nullptr, layout::kWarden},
+};
+
+// The upgrade: the setup runs regmigrate.exe where anything is left to
+// convert, waits for it, and leaves the registry as one run of
+// regmigrate.exe alone leaves the old layout. The same setup run again (a
+// repair), once the user has changed the schedule, changes nothing of the
+// suite's data.
+TEST_F(InstallerExample, UpgradeFinishesEachHalfAndARepairKeepsTheUsersChanges) {
   for (const OldLayout& old : kOldLayouts) {
     SCOPED_TRACE(suite_test::RowTrace("old layout", old.name));
     Clean();
-    ASSERT_TRUE(ImportOldLayout(old));
-    ASSERT_EQ(0u, suite_test::RunProgram(WindowsPath(SUITE_PACKAGE_DIR "/bin/regmigrate.exe"), "", kRunTimeout));
-    const Tree converted = SuiteData();
-    suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, layout::kSuite);
-    ASSERT_TRUE(ImportOldLayout(old));
+    const Tree converted = ConvertedAlone(old);
+    PrepareMachine(old);
     ASSERT_NE("", Differences(converted, SuiteData()));
 
     ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
     EXPECT_TRUE(Processes("regmigrate.exe").empty()) << "the setup ended while regmigrate.exe was still running";
     EXPECT_EQ("", Differences(WithoutDailyDates(converted), WithoutDailyDates(SuiteData())));
     ExpectInstalled();
+
+    ChangeTheScheduleAsTheUserWould();
+    const Tree changed = SuiteData();
+    ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
+    EXPECT_EQ("", Differences(changed, SuiteData()));
   }
 }
 
-// The same setup run again after the upgrade (a repair), once the user has
-// changed a task in the new layout: nothing of the suite's data changes.
-// (Where the old layout held no tasks, a second run of regmigrate.exe
-// would find nothing to convert.)
-TEST_F(InstallerExample, RepairLeavesTheNewLayoutAlone) {
-  for (const OldLayout& old : kOldLayouts) {
-    if (old.without == layout::kWarden) continue;
-    SCOPED_TRACE(suite_test::RowTrace("old layout", old.name));
+// A half that the registry refuses to regmigrate.exe (on Windows 98, which
+// has no rights to check, a key that nobody may change): the setup ends
+// with its own exit code, the other half converted. Once the key may be
+// changed again, the next run converts the rest, and a repair after that
+// keeps the user's changes.
+TEST_F(InstallerExample, RefusedHalfEndsWithItsCodeAndALaterRunConvertsIt) {
+  const struct {
+    const char* half;
+    const char* refused;
+    bool tasksConverted;
+    bool channelsConverted;
+  } rows[] = {
+      {"tasks", layout::kWarden, false, true},
+      {"channels", layout::kChannel, true, false},
+  };
+  const OldLayout whole = kOldLayouts[0];
+  for (const auto& row : rows) {
+    SCOPED_TRACE(suite_test::RowTrace("refused", row.half));
     Clean();
-    ASSERT_TRUE(ImportOldLayout(old));
-    ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
-    {
-      suite::RegKey tasks;
-      ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(tasks, RegOpenKeyExA(HKEY_LOCAL_MACHINE, layout::kTasks, 0,
-                                                                             KEY_ALL_ACCESS, tasks.put())));
-      translator::TaskRecord record;
-      DWORD size = sizeof record;
-      ASSERT_EQ(ERROR_SUCCESS,
-                RegQueryValueExA(tasks.get(), "0", nullptr, nullptr, reinterpret_cast<BYTE*>(&record), &size));
-      ASSERT_EQ(sizeof record, size);
-      record.nChannel += 5;
-      std::strcpy(record.szComments, "moved to another channel after the upgrade");
-      ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(tasks.get(), "0", 0, REG_BINARY,
-                                              reinterpret_cast<const BYTE*>(&record), sizeof record));
-    }
-    const Tree changed = SuiteData();
+    const Tree converted = ConvertedAlone(whole);
+    ImportOldLayout(whole);
+    ASSERT_TRUE(AllowOnly(row.refused, KEY_READ));
 
-    ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
-    EXPECT_EQ("", Differences(changed, SuiteData()));
+    EXPECT_EQ(kNotConverted, RunSetup(RealSetup(), "win98"));
+    EXPECT_EQ(row.tasksConverted, TasksConverted());
+    EXPECT_EQ(row.channelsConverted, ChannelsConverted());
     ExpectInstalled();
+
+    ASSERT_TRUE(SetAccess(row.refused, nullptr));
+    EXPECT_EQ(0u, RunSetup(RealSetup(), "win98"));
+    EXPECT_EQ("", Differences(WithoutDailyDates(converted), WithoutDailyDates(SuiteData())));
+
+    ChangeTheScheduleAsTheUserWould();
+    const Tree changed = SuiteData();
+    ASSERT_EQ(0u, RunSetup(RealSetup(), "win98"));
+    EXPECT_EQ("", Differences(changed, SuiteData()));
   }
 }
 
@@ -311,9 +446,23 @@ TEST_F(InstallerExample, FreshInstallWritesNoNewLayout) {
   ExpectInstalled();
 }
 
-// The uninstall entry's command, silent, as a control panel would start
-// it: the programs, the uninstaller, the folder and the entry go; the
-// suite's data stay.
+// A program file that cannot be written (a file stands where the folder
+// would be): the setup stops with exit code 2 before it registers or
+// converts anything.
+TEST_F(InstallerExample, ProgramThatCannotBeWrittenStopsTheSetup) {
+  ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
+  ASSERT_TRUE(suite_test::WriteWholeFile(InstallDir(), "not a folder"));
+  const Tree before = SuiteData();
+
+  EXPECT_EQ(kStopped, RunSetup(RealSetup(), "winxp"));
+  EXPECT_FALSE(KeyExists(kUninstallKey));
+  EXPECT_EQ("", Differences(before, SuiteData()));
+}
+
+// The uninstall entry's program, silent, started in place with _?= as the
+// example's comment tells a setup that waits for it: when it has ended, the
+// programs and the entry are gone and the suite's data stay; the caller
+// then removes the uninstaller and the folder.
 TEST_F(InstallerExample, UninstallRemovesWhatItInstalledAndKeepsTheData) {
   ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
   ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
@@ -323,49 +472,67 @@ TEST_F(InstallerExample, UninstallRemovesWhatItInstalledAndKeepsTheData) {
   // "C:\...\uninstall.exe": the program between the quotes.
   const std::string command = ReadText(kUninstallKey, "UninstallString");
   ASSERT_TRUE(command.size() > 2 && command.front() == '"' && command.back() == '"') << command;
-  suite_test::Child uninstaller;
-  ASSERT_TRUE(uninstaller.Start(command.substr(1, command.size() - 2), "/S"));
-  ASSERT_TRUE(uninstaller.Wait(kRunTimeout));
-  EXPECT_EQ(0u, uninstaller.ExitCode());
-  // The uninstaller hands its work to a copy of itself, started from the
-  // temporary folder so that it can remove its own file, and ends at once:
-  // wait for that copy.
-  for (DWORD id : Processes(nullptr, uninstaller.Id())) {
-    const suite::KernelHandle copy(OpenProcess(SYNCHRONIZE, FALSE, id));
-    if (copy) {
-      EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(copy.get(), kRunTimeout));
-    }
-  }
+  const std::string uninstaller = command.substr(1, command.size() - 2);
+  EXPECT_EQ(command + " /S", ReadText(kUninstallKey, "QuietUninstallString"));
+  EXPECT_EQ(0u, suite_test::RunProgram(uninstaller, "/S _?=" + InstallDir(), kRunTimeout));
 
-  for (const char* file : {"regmigrate.exe", "restarter.exe", "uninstall.exe"})
-    EXPECT_FALSE(Exists(InstallDir() + "\\" + file)) << file;
-  EXPECT_FALSE(Exists(InstallDir()));
+  for (const char* file : {"regmigrate.exe", "restarter.exe"}) EXPECT_FALSE(Exists(InstallDir() + "\\" + file)) << file;
   EXPECT_FALSE(KeyExists(kUninstallKey));
   EXPECT_EQ("", Differences(data, SuiteData()));
+  DeleteFileA(uninstaller.c_str());
+  RemoveDirectoryA(InstallDir().c_str());
+  EXPECT_FALSE(Exists(InstallDir()));
 }
 
-// On NT 4.0, 2000 and XP, a user who may not change the suite's key (as a
-// limited user may not): the setup ends with exit code 5 (access denied)
-// before it copies, registers or converts anything.
+// On NT 4.0, 2000 and XP, a user who lacks what the setup needs: writing to
+// the uninstall entries' key, and, where regmigrate.exe is to run, full
+// access to each key that it opens. The setup ends with exit code 5 before
+// it copies, registers or converts anything. Once the old layout is
+// converted, regmigrate.exe is not run and its keys are not asked for.
 TEST_F(InstallerExample, WithoutRightsOnNtChangesNothing) {
-  for (const char* release : {"nt40", "win2k", "winxp"}) {
-    SCOPED_TRACE(suite_test::RowTrace("release", release));
+  const struct {
+    const char* release;
+    const char* key;
+    REGSAM allowed;
+    bool convertedBefore;
+    DWORD exitCode;
+  } rows[] = {
+      {"nt40", layout::kWarden, KEY_READ, false, kNoRights},
+      {"win2k", layout::kWarden, KEY_READ, false, kNoRights},
+      {"winxp", layout::kWarden, KEY_READ | KEY_WRITE, false, kNoRights},
+      {"winxp", kTask1.c_str(), KEY_READ | KEY_WRITE, false, kNoRights},
+      {"winxp", kCodec1.c_str(), KEY_READ, false, kNoRights},
+      {"winxp", layout::kProfile, KEY_READ, false, kNoRights},
+      {"winxp", layout::kChannel, KEY_READ | KEY_WRITE, false, kNoRights},
+      {"winxp", kChannel2.c_str(), KEY_READ, false, kNoRights},
+      {"winxp", kUninstallRoot, KEY_READ, false, kNoRights},
+      {"winxp", layout::kWarden, KEY_READ, true, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(suite_test::RowTrace("release", row.release) + ", key " + row.key +
+                 (row.convertedBefore ? ", converted before" : ""));
     Clean();
     ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
-    ASSERT_TRUE(ReadOnlyForEverybody(layout::kVideo));
+    if (row.convertedBefore) {
+      ASSERT_EQ(0u, RunRegmigrate());
+    }
+    ASSERT_TRUE(AllowOnly(row.key, row.allowed));
     const Tree before = SuiteData();
 
-    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), RunSetup(RealSetup(), release));
-    EXPECT_FALSE(Exists(InstallDir()));
-    EXPECT_FALSE(KeyExists(kUninstallKey));
+    EXPECT_EQ(row.exitCode, RunSetup(RealSetup(), row.release));
+    EXPECT_EQ(row.exitCode == 0, Exists(InstallDir()));
+    EXPECT_EQ(row.exitCode == 0, KeyExists(kUninstallKey));
     EXPECT_EQ("", Differences(before, SuiteData()));
     EXPECT_TRUE(Processes("regmigrate.exe").empty());
   }
 }
 
-// A dialog window of one process (a message box), and the texts of it and
-// its controls, one per line.
+// A visible dialog window of one process (a message box, or the setup's
+// own window) with the texts of it and its controls, one per line; a null
+// dialog while none shows the phrase.
 struct DialogSearch {
+  DWORD processId;
+  const char* phrase;
   HWND dialog;
   std::string texts;
 };
@@ -377,53 +544,142 @@ BOOL CALLBACK AddText(HWND window, LPARAM context) {
   return TRUE;
 }
 
-// The process's dialog, with its texts; a null dialog while it shows none.
-DialogSearch Dialog(DWORD processId) {
-  DialogSearch search{suite_test::VisibleDialogOf(processId), std::string()};
-  if (search.dialog) {
-    AddText(search.dialog, reinterpret_cast<LPARAM>(&search));
-    EnumChildWindows(search.dialog, AddText, reinterpret_cast<LPARAM>(&search));
-  }
+BOOL CALLBACK FindDialogSaying(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<DialogSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char className[64] = "";
+  GetClassNameA(window, className, sizeof className);
+  if (owner != search->processId || std::strcmp(className, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+  search->texts.clear();
+  AddText(window, context);
+  EnumChildWindows(window, AddText, context);
+  if (search->texts.find(search->phrase) == std::string::npos) return TRUE;
+  search->dialog = window;
+  return FALSE;
+}
+
+DialogSearch DialogSaying(DWORD processId, const char* phrase) {
+  DialogSearch search{processId, phrase, nullptr, std::string()};
+  EnumWindows(FindDialogSaying, reinterpret_cast<LPARAM>(&search));
+  if (!search.dialog) search.texts.clear();
   return search;
+}
+
+// Waits until the running setup shows a dialog with the phrase and the
+// button may be pressed, then presses it; false when the setup ends or the
+// wait times out first.
+bool Press(suite_test::Child* setup, const char* phrase, int button) {
+  DialogSearch shown;
+  const auto ready = [&] {
+    shown = DialogSaying(setup->Id(), phrase);
+    return shown.dialog != nullptr && IsWindowEnabled(GetDlgItem(shown.dialog, button));
+  };
+  bool pressable = false;
+  suite_test::WaitUntil([&] { return (pressable = ready()) || !setup->Running(); }, kWindowTimeout);
+  if (!pressable) return false;
+  PostMessageA(shown.dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(shown.dialog, button)));
+  return true;
 }
 
 // Started by the user rather than silently, the same setup says why in a
 // message box, and ends when it is confirmed.
 TEST_F(InstallerExample, WithoutRightsOnNtSaysSo) {
   ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
-  ASSERT_TRUE(ReadOnlyForEverybody(layout::kVideo));
+  ASSERT_TRUE(AllowOnly(layout::kWarden, KEY_READ));
   ASSERT_TRUE(suite_test::EmulateRelease(kSetupName, "winxp"));
   suite_test::Child setup;
   ASSERT_TRUE(setup.Start(RealSetup()));
-  DialogSearch shown;
-  suite_test::WaitUntil([&] { return (shown = Dialog(setup.Id())).dialog != nullptr || !setup.Running(); },
-                        kRunTimeout);
-  ASSERT_NE(nullptr, shown.dialog) << "no message box; the setup's exit code: " << setup.ExitCode();
-  EXPECT_NE(std::string::npos, shown.texts.find("administrator")) << shown.texts;
-  PostMessageA(shown.dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(Press(&setup, "administrator", IDOK)) << "no message box; the setup's exit code: " << setup.ExitCode();
   ASSERT_TRUE(setup.Wait(kRunTimeout));
-  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), setup.ExitCode());
+  EXPECT_EQ(kNoRights, setup.ExitCode());
   EXPECT_FALSE(Exists(InstallDir()));
 }
 
-// restarter.exe is the setup's last action on Windows 98 and ME, and is
-// not started on 95, 2000 or XP. Its stand-in only waits, so no restart is
-// requested; the setup has ended by the time the list is read, so a
-// restarter.exe that it started is there.
-TEST_F(InstallerExample, StartsRestarterOnlyOn98AndMe) {
-  const struct {
-    const char* release;
-    bool started;
-  } rows[] = {
-      {"win95", false}, {"win98", true}, {"winme", true}, {"win2k", false}, {"winxp", false},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(suite_test::RowTrace("release", row.release));
-    EndProcesses("restarter.exe");
-    EXPECT_EQ(0u, RunSetup(StandInSetup(), row.release));
-    EXPECT_EQ(row.started, !Processes("restarter.exe").empty());
+// Started by the user, a setup whose conversion the registry refused
+// names the half in a message box; the setup's window then shows that it
+// stopped, and the exit code is the same as when silent.
+TEST_F(InstallerExample, RefusedHalfSaysSo) {
+  ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
+  ASSERT_TRUE(AllowOnly(layout::kWarden, KEY_READ));
+  ASSERT_TRUE(suite_test::EmulateRelease(kSetupName, "win98"));
+  suite_test::Child setup;
+  ASSERT_TRUE(setup.Start(RealSetup()));
+  ASSERT_TRUE(Press(&setup, "Install", IDOK)) << "no directory page";
+  DialogSearch message;
+  suite_test::WaitUntil([&] { return (message = DialogSaying(setup.Id(), "refused")).dialog || !setup.Running(); },
+                        kWindowTimeout);
+  ASSERT_NE(nullptr, message.dialog) << "no message box; the setup's exit code: " << setup.ExitCode();
+  EXPECT_NE(std::string::npos, message.texts.find("scheduled recordings")) << message.texts;
+  EXPECT_EQ(std::string::npos, message.texts.find("FM channel list")) << message.texts;
+  PostMessageA(message.dialog, WM_COMMAND, IDOK, 0);
+  // Stopped: Cancel is the window's one button that may be pressed.
+  ASSERT_TRUE(Press(&setup, "Not converted", IDCANCEL));
+  ASSERT_TRUE(setup.Wait(kRunTimeout));
+  EXPECT_EQ(kNotConverted, setup.ExitCode());
+}
+
+// A restart only when something waits for the next start of Windows. A
+// fresh install needs none on any release: restarter.exe is not started
+// and the exit code is 0. A repair while the installed regmigrate.exe is
+// held open leaves the new copy beside it for the next start: on 98 and
+// ME the setup starts restarter.exe (its stand-in only waits, so no
+// restart is requested) and ends with 1641; with /NORESTART, on any
+// release, it starts nothing and ends with 3010. The setup has ended by the
+// time the process list is read, so a restarter.exe that it started is
+// there.
+TEST_F(InstallerExample, RestartsOnlyWhenAReplacementWaitsForTheNextStart) {
+  for (const char* release : {"win95", "win98", "winme", "nt40", "win2k", "winxp"}) {
+    SCOPED_TRACE(suite_test::RowTrace("fresh install on", release));
+    Clean();
+    EXPECT_EQ(0u, RunSetup(StandInSetup(), release));
+    EXPECT_TRUE(Processes("restarter.exe").empty());
     EXPECT_TRUE(Exists(InstallDir() + "\\restarter.exe"));
   }
+  const struct {
+    const char* release;
+    const char* arguments;
+    DWORD exitCode;
+    bool restarterStarted;
+  } rows[] = {
+      {"win98", "/S", kRestartStarted, true},           {"winme", "/S", kRestartStarted, true},
+      {"win98", "/S /NORESTART", kRestartNeeded, false}, {"winme", "/S /NORESTART", kRestartNeeded, false},
+      {"win2k", "/S /NORESTART", kRestartNeeded, false}, {"winxp", "/S /NORESTART", kRestartNeeded, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(suite_test::RowTrace("in use on", row.release) + " " + row.arguments);
+    Clean();
+    ASSERT_EQ(0u, RunSetup(StandInSetup(), "winxp"));
+    const std::string held = InstallDir() + "\\regmigrate.exe";
+    {
+      const suite::FileHandle file(
+          CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(file);
+      EXPECT_EQ(row.exitCode, RunSetup(StandInSetup(), row.release, row.arguments));
+      EXPECT_EQ(row.restarterStarted, !Processes("restarter.exe").empty());
+    }
+    EXPECT_TRUE(Exists(held + ".new")) << "no copy left for the next start";
+  }
+}
+
+// Started by the user, a setup that needs a restart asks first; "No" ends
+// it with 3010, and restarter.exe is not started.
+TEST_F(InstallerExample, AsksBeforeRestarting) {
+  ASSERT_EQ(0u, RunSetup(StandInSetup(), "winxp"));
+  const std::string held = InstallDir() + "\\regmigrate.exe";
+  const suite::FileHandle file(
+      CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(suite_test::EmulateRelease(kSetupName, "win98"));
+  suite_test::Child setup;
+  ASSERT_TRUE(setup.Start(StandInSetup()));
+  ASSERT_TRUE(Press(&setup, "Install", IDOK)) << "no directory page";
+  ASSERT_TRUE(Press(&setup, "Completed", IDOK)) << "no end of the installation";
+  ASSERT_TRUE(Press(&setup, "Restart now?", IDNO)) << "no question; the setup's exit code: " << setup.ExitCode();
+  ASSERT_TRUE(setup.Wait(kRunTimeout));
+  EXPECT_EQ(kRestartNeeded, setup.ExitCode());
+  EXPECT_TRUE(Processes("restarter.exe").empty());
 }
 
 }  // namespace

@@ -8,8 +8,9 @@ installs BUILD into INSTALL and fails unless:
   missing from both the install and the package is noticed too;
 - the archive has the project's version in its name, and the library's CMake
   package in it has the same version;
-- apart from INSTALLING.txt and SHA256SUMS.txt, it holds exactly what
-  `cmake --install BUILD` lays out, byte for byte;
+- apart from INSTALLING.txt, the example setup and SHA256SUMS.txt, it holds
+  exactly what `cmake --install BUILD` lays out, byte for byte;
+- the example setup is the source tree's, with Windows line ends;
 - SHA256SUMS.txt names every other file once, with its SHA-256;
 - no file holds the path of the source or the build folder.
 
@@ -27,6 +28,9 @@ import zipfile
 
 TEXT_NAME = "INSTALLING.txt"
 SUMS_NAME = "SHA256SUMS.txt"
+EXAMPLE_NAME = "examples/installer/setup.nsi"
+# What finish_package.py adds to the install layout.
+ADDED = {TEXT_NAME, SUMS_NAME, EXAMPLE_NAME}
 
 # Every file the package ships, named one by one: a file that ships is added
 # here on purpose. {config} is the build type in lower case, as CMake names
@@ -34,6 +38,7 @@ SUMS_NAME = "SHA256SUMS.txt"
 PACKAGE_FILES = f"""
 {TEXT_NAME}
 {SUMS_NAME}
+{EXAMPLE_NAME}
 bin/regmigrate.exe
 bin/restarter.exe
 include/suitelib/ansi_text.h
@@ -134,7 +139,7 @@ def main():
 
     # The install layout, nothing more and nothing less.
     install = files_below(installed)
-    for name in sorted((set(install) | set(package)) - {TEXT_NAME, SUMS_NAME}):
+    for name in sorted((set(install) | set(package)) - ADDED):
         if name not in package:
             failures.append(f"installed but not in the package: {name}")
         elif name not in install:
@@ -143,6 +148,10 @@ def main():
             failures.append(f"differs from the installed file: {name}")
     if TEXT_NAME not in package:
         failures.append(f"no {TEXT_NAME}")
+    with open(os.path.join(args.source, EXAMPLE_NAME), "rb") as f:
+        example = f.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+    if EXAMPLE_NAME in package and package[EXAMPLE_NAME] != example:
+        failures.append(f"{EXAMPLE_NAME} is not the source tree's, with Windows line ends")
 
     try:
         sums = read_sums(package.get(SUMS_NAME, b""))
