@@ -217,6 +217,29 @@ LONG WINAPI StoringPartQueryValue(HKEY key, LPCSTR name, LPDWORD reserved, LPDWO
   return answer;
 }
 
+// A subkey made through the parent's own handle: below a parent that was
+// removed since it was opened nothing is made, and the parent not again.
+TEST_F(RegistryKey, CreateSubkeyMakesNothingBelowARemovedParent) {
+  CRegistryKey parent, child;
+  EXPECT_EQ(0, child.CreateSubkey(parent, "Data"));
+  EXPECT_EQ(ERROR_INVALID_HANDLE, child.LastStatus()) << suite_test::StatusText(child.LastStatus());
+  ASSERT_EQ(1, parent.Open(g_a.c_str()));
+  ASSERT_EQ(1, child.CreateSubkey(parent, "Data")) << suite_test::StatusText(child.LastStatus());
+  EXPECT_EQ(g_a + "\\Data", child.Path());
+  const DWORD two = 2;
+  EXPECT_EQ(1, child.SetValue("written", REG_DWORD, &two, 4));
+  EXPECT_EQ(1, child.Close());
+  EXPECT_TRUE(ValueExists(g_a + "\\Data", "written"));
+  // Another program removes the parent while it is open.
+  suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_a);
+  EXPECT_EQ(0, child.CreateSubkey(parent, "Data"));
+  EXPECT_EQ(ERROR_KEY_DELETED, child.LastStatus()) << suite_test::StatusText(child.LastStatus());
+  EXPECT_FALSE(child.IsOpen());
+  suite::RegKey probe;
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, suite::KeepIfSucceeded(probe, RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_a.c_str(), 0,
+                                                                              KEY_READ, probe.put())));
+}
+
 TEST_F(RegistryKey, QueryDwordTakesAtMostFourBytes) {
   struct Row {
     DWORD type;

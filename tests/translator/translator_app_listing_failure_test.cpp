@@ -48,6 +48,11 @@ LONG WINAPI CountingOpenKeyExA(HKEY key, LPCSTR path, DWORD options, REGSAM acce
 // Another program removes the decoy task subkey while the key is listed.
 void RemoveOther(HKEY key) { EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(key, "other")); }
 
+// Another program removes the recorder's key, or the channel list, with
+// everything below it while its subkeys are listed.
+void RemoveRecorderKey(HKEY) { layout::DeleteTree(layout::kWarden); }
+void RemoveChannelList(HKEY) { layout::DeleteTree(layout::kChannel); }
+
 class SubkeyListingFailure : public layout::FreshLayout<> {
  protected:
   // Prepares the old layout and runs both migrations while the subkey count
@@ -147,6 +152,35 @@ TEST_F(SubkeyListingFailure, AListingThatEndsEarlyOnceIsListedAgainWithoutThePla
     EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";
     EXPECT_EQ("", layout::ChangedNames(plain.channel, got.channel)) << row.what << ": channel tables";
     EXPECT_EQ("", layout::ChangedNames(plain.data, got.data)) << row.what << ": channel records";
+  }
+}
+
+// A key that another program removes under the run stays removed: the
+// migration that lost it writes nothing more and makes no key again (no
+// "NumOfTask" in a new recorder key, no list made again for "Data"), and
+// the other migration gives what it gives undisturbed.
+TEST_F(SubkeyListingFailure, AKeyRemovedUnderTheRunStaysRemoved) {
+  const Written plain = Migrate(SUITE_HERE, 0, 0);
+  struct Row {
+    const char* what;
+    int changeBefore;  // the task key's listing is calls 1 to 4, the channel key's 5 to 9
+    void (*change)(HKEY key);
+    const char* removed;
+  };
+  const Row rows[] = {
+      {"the recorder's key", 1, RemoveRecorderKey, layout::kWarden},
+      {"the channel list", 5, RemoveChannelList, layout::kChannel},
+  };
+  for (const Row& row : rows) {
+    const Written got = Migrate(SUITE_HERE, 0, 0, 0, ERROR_NO_MORE_ITEMS, nullptr, row.changeBefore, row.change);
+    EXPECT_FALSE(layout::KeyExists(row.removed)) << row.what << " made again";
+    if (row.removed == layout::kChannel) {
+      EXPECT_EQ("", layout::ChangedNames(plain.tasks, got.tasks)) << row.what << ": task records";
+      EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";
+    } else {
+      EXPECT_EQ("", layout::ChangedNames(plain.channel, got.channel)) << row.what << ": channel tables";
+      EXPECT_EQ("", layout::ChangedNames(plain.data, got.data)) << row.what << ": channel records";
+    }
   }
 }
 
