@@ -3,7 +3,6 @@
 // cleanly with well-defined records.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -148,17 +147,6 @@ TEST_F(Translator, HostileChannelValuesEndCleanly) {
   EXPECT_FALSE(layout::KeyExists(layout::kData));
 }
 
-// Every key below the suite's key, by path.
-void ListKeys(const std::string& path, std::set<std::string>* keys) {
-  keys->insert(path);
-  for (const std::string& name : layout::Subkeys(path)) ListKeys(path + "\\" + name, keys);
-}
-std::set<std::string> AllKeys() {
-  std::set<std::string> keys;
-  if (layout::KeyExists(layout::kSuite)) ListKeys(layout::kSuite, &keys);
-  return keys;
-}
-
 // On a machine with only part of the old layout, a run makes no key but
 // "Data", and that only when it converts the channel list: every other key
 // it names it only opens (a missing codec, profile, task list, recorder key
@@ -195,10 +183,10 @@ TEST_F(Translator, ARunMakesNoKeyButData) {
     SCOPED_TRACE(row.what);
     layout::DeleteTree(layout::kVideo);
     for (const auto& key : row.keys) ASSERT_TRUE(layout::WriteKey(key.first, key.second)) << key.first;
-    std::set<std::string> want = AllKeys();
+    std::set<std::string> want = layout::KeysBelow(layout::kSuite);
     if (row.converts) want.insert(layout::kData);
     ASSERT_EQ(0u, layout::RunTranslator());
-    const std::set<std::string> got = AllKeys();
+    const std::set<std::string> got = layout::KeysBelow(layout::kSuite);
     for (const std::string& key : got) EXPECT_EQ(1u, want.count(key)) << "made " << key;
     for (const std::string& key : want) EXPECT_EQ(1u, got.count(key)) << "missing " << key;
   }

@@ -4,6 +4,7 @@
 // the same run gives with a working listing.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "caller.h"
@@ -40,8 +41,16 @@ void WriteOldLayout() {
 // The keys the migrations open, counted through the import table.
 int g_opens = 0;
 decltype(&RegOpenKeyExA) g_realOpen = nullptr;
+// Another program's change, made when the key of that path is opened for
+// the given time (counting from 1).
+const char* g_changeAtOpenOf = nullptr;
+int g_changeAtOpening = 0;
+void (*g_changeAtOpen)(HKEY key) = nullptr;
 LONG WINAPI CountingOpenKeyExA(HKEY key, LPCSTR path, DWORD options, REGSAM access, PHKEY result) {
   ++g_opens;
+  if (g_changeAtOpenOf != nullptr && path != nullptr && lstrcmpiA(path, g_changeAtOpenOf) == 0 &&
+      --g_changeAtOpening == 0)
+    g_changeAtOpen(key);
   return g_realOpen(key, path, options, access, result);
 }
 
@@ -66,6 +75,8 @@ class SubkeyListingFailure : public layout::FreshLayout<> {
     const auto trace = caller.Trace();
     layout::DeleteTree(layout::kVideo);
     WriteOldLayout();
+    std::set<std::string> keys = layout::KeysBelow(layout::kSuite);
+    keys.insert(layout::kData);
     {
       refusal::FailingListing failing(countFailsFrom, listingFailsFrom, listingFailsAt, onceStatus);
       EXPECT_TRUE(failing.installed());
@@ -78,6 +89,11 @@ class SubkeyListingFailure : public layout::FreshLayout<> {
       app.MigrateRecordingTasks();
       app.MigrateFmChannels();
       if (opens != nullptr) *opens = g_opens;
+    }
+    // Even the plain loop, which opens every index below the stored
+    // counts, makes no key but "Data".
+    if (change == nullptr && g_changeAtOpen == nullptr) {
+      EXPECT_EQ(keys, layout::KeysBelow(layout::kSuite)) << "the keys after the run";
     }
     return ReadWritten();
   }
@@ -161,19 +177,31 @@ TEST_F(SubkeyListingFailure, AListingThatEndsEarlyOnceIsListedAgainWithoutThePla
 // the other migration gives what it gives undisturbed.
 TEST_F(SubkeyListingFailure, AKeyRemovedUnderTheRunStaysRemoved) {
   const Written plain = Migrate(SUITE_HERE, 0, 0);
+  const std::string channel2 = layout::ChannelKey(2);
   struct Row {
     const char* what;
     int changeBefore;  // the task key's listing is calls 1 to 4, the channel key's 5 to 9
+    const char* changeAtOpenOf;  // or when this key is opened for the time atOpening
+    int atOpening;
     void (*change)(HKEY key);
     const char* removed;
   };
   const Row rows[] = {
-      {"the recorder's key", 1, RemoveRecorderKey, layout::kWarden},
-      {"the channel list", 5, RemoveChannelList, layout::kChannel},
+      {"the recorder's key while it is listed", 1, nullptr, 0, RemoveRecorderKey, layout::kWarden},
+      // The task list is opened to be listed, then to take task 0's record.
+      {"the recorder's key as task 0's record is written", 0, layout::kTasks, 2, RemoveRecorderKey, layout::kWarden},
+      {"the channel list while it is listed", 5, nullptr, 0, RemoveChannelList, layout::kChannel},
+      {"the channel list while channel 2 is read", 0, channel2.c_str(), 1, RemoveChannelList, layout::kChannel},
   };
   for (const Row& row : rows) {
-    const Written got = Migrate(SUITE_HERE, 0, 0, 0, ERROR_NO_MORE_ITEMS, nullptr, row.changeBefore, row.change);
-    EXPECT_FALSE(layout::KeyExists(row.removed)) << row.what << " made again";
+    g_changeAtOpenOf = row.changeAtOpenOf;
+    g_changeAtOpening = row.atOpening;
+    g_changeAtOpen = row.changeAtOpenOf != nullptr ? row.change : nullptr;
+    const Written got = Migrate(SUITE_HERE, 0, 0, 0, ERROR_NO_MORE_ITEMS, nullptr, row.changeBefore,
+                                row.changeAtOpenOf != nullptr ? nullptr : row.change);
+    g_changeAtOpenOf = nullptr;
+    g_changeAtOpen = nullptr;
+    EXPECT_FALSE(layout::KeyExists(row.removed)) << row.what << ": made again";
     if (row.removed == layout::kChannel) {
       EXPECT_EQ("", layout::ChangedNames(plain.tasks, got.tasks)) << row.what << ": task records";
       EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";
