@@ -33,7 +33,15 @@ failures=0
 # The first program's start ("wine cmd") leaves a wineboot.exe running for
 # BOOT_SECONDS (default 60) at its first HANG_BOOTS starts (default none);
 # the stand-in wineserver's -k ends it.
-printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/wineboot"
+# The stand-in wineboot, which makes the template, hangs at its first
+# HANG_TEMPLATE starts.
+cat > "$scratch/bin/wineboot" <<'WINEBOOT'
+#!/bin/sh
+made=$(($(cat "$SCRIPT.templates" 2>/dev/null || echo 0) + 1))
+echo "$made" > "$SCRIPT.templates"
+[ "$made" -le "${HANG_TEMPLATE:-0}" ] && exec sleep 60
+exit 0
+WINEBOOT
 cat > "$scratch/bin/wineserver" <<'SERVER'
 #!/bin/sh
 if [ "$1" = -k ] && [ -f "$SCRIPT.boot" ]; then
@@ -141,26 +149,31 @@ CASES
 # server ended and started again, at most twice, each time said once; the
 # third start is waited for until it ends. Either way the program then runs
 # once, as in a prefix that was ready at once.
-# case: hanging starts, seconds each hangs, notes wanted
-while read -r name hangs seconds want_notes; do
+# The same for the template, made anew for such a case: a try that hangs
+# is ended and the template made again, once.
+# case: hanging starts, seconds each hangs, hanging templates, notes wanted
+while read -r name hangs seconds templates want_notes; do
   script="$scratch/$name"
   echo ok > "$script"
-  out=$(PATH="$scratch/bin:$PATH" SCRIPT="$script" HANG_BOOTS=$hangs BOOT_SECONDS=$seconds SUITE_WINE_READY_WAIT=1 \
-        "$wine_run" probe.exe 2>&1)
+  [ "$templates" -gt 0 ] && rm -rf "$scratch/wine"
+  out=$(PATH="$scratch/bin:$PATH" SCRIPT="$script" HANG_BOOTS=$hangs BOOT_SECONDS=$seconds \
+        HANG_TEMPLATE=$templates SUITE_WINE_READY_WAIT=1 "$wine_run" probe.exe 2>&1)
   rc=$?
-  notes=$(echo "$out" | grep -c '^wine-run: prefix main not ready after 1 s (wineboot still running), starting its server again$')
+  notes=$(echo "$out" | grep -c -e '^wine-run: prefix main not ready after 1 s (wineboot still running), starting its server again$' \
+          -e '^wine-run: the template prefix was not made after 3 s (wineboot still running), making it again$')
   lingering=
   # (A wineboot that has ended may stay a zombie, with no command line.)
   [ -f "$script.boot" ] && grep -qF wineboot.exe "/proc/$(cat "$script.boot")/cmdline" 2>/dev/null && lingering=yes
   if [ "$rc" != 0 ] || [ "$(cat "$script.count")" != 1 ] || [ "$notes" != "$want_notes" ] || [ -n "$lingering" ]; then
-    echo "FAILED $name ($hangs hanging starts of $seconds s): status $rc after $(cat "$script.count") starts and $notes notes, wanted 0 after 1 and $want_notes"
+    echo "FAILED $name ($hangs hanging starts of $seconds s, $templates hanging templates): status $rc after $(cat "$script.count") starts and $notes notes, wanted 0 after 1 and $want_notes"
     echo "$out" | sed 's/^/  | /'
     failures=$((failures + 1))
   fi
 done <<'CASES'
-boot_is_ready 0 0 0
-boot_hangs_once 1 60 1
-boot_hangs_at_every_start 3 3 2
+boot_is_ready 0 0 0 0
+boot_hangs_once 1 60 0 1
+boot_hangs_at_every_start 3 3 0 2
+template_hangs_once 0 0 1 1
 CASES
 
 [ "$failures" -eq 0 ] && echo "all cases passed"
