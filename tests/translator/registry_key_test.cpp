@@ -482,7 +482,7 @@ LPVOID WINAPI RefusingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
 }
 
 // Without memory for the copy of its path, the handle's path is empty, which
-// would name the root key itself: the open and the create make no registry
+// would name the root key itself: the open and the creates make no registry
 // call and fail. A text read without memory for the text fails too, unless
 // the text is empty. Once memory is back, the handle works as before.
 TEST_F(RegistryKey, WithoutMemoryNothingIsOpenedAndNoTextIsRead) {
@@ -492,16 +492,21 @@ TEST_F(RegistryKey, WithoutMemoryNothingIsOpenedAndNoTextIsRead) {
   ASSERT_TRUE(heap.installed());
   g_realHeapAlloc = heap.original();
 
-  for (const bool create : {false, true}) {
-    SCOPED_TRACE(create ? "Create" : "Open");
-    const std::string path = g_root + (create ? "\\Made" : "\\Alpha");
+  CRegistryKey parent;
+  ASSERT_EQ(1, parent.Open(g_b.c_str()));
+  for (const char* kind : {"Open", "Create", "CreateSubkey"}) {
+    SCOPED_TRACE(kind);
+    const std::string open = kind;
+    const std::string path = g_root + (open == "Open" ? "\\Alpha" : "\\Made");
     CRegistryKey key;
     int result = -1;
     {
       KeyCallRecorder recorder;
       ASSERT_TRUE(recorder.installed());
       g_heapRefused = true;
-      result = create ? key.Create(path.c_str()) : key.Open(path.c_str());
+      if (open == "Open") result = key.Open(path.c_str());
+      if (open == "Create") result = key.Create(path.c_str());
+      if (open == "CreateSubkey") result = key.CreateSubkey(parent, "Made");
       g_heapRefused = false;
     }
     EXPECT_EQ(0, result);
