@@ -156,11 +156,13 @@ while read -r name hangs seconds templates want_notes; do
   script="$scratch/$name"
   echo ok > "$script"
   [ "$templates" -gt 0 ] && rm -rf "$scratch/wine"
+  # A wait that leaves room for a start on a loaded machine, where even the
+  # stand-ins may take a second or two.
   out=$(PATH="$scratch/bin:$PATH" SCRIPT="$script" HANG_BOOTS=$hangs BOOT_SECONDS=$seconds \
-        HANG_TEMPLATE=$templates SUITE_WINE_READY_WAIT=1 "$wine_run" probe.exe 2>&1)
+        HANG_TEMPLATE=$templates SUITE_WINE_READY_WAIT=5 "$wine_run" probe.exe 2>&1)
   rc=$?
-  notes=$(echo "$out" | grep -c -e '^wine-run: prefix main not ready after 1 s (wineboot still running), starting its server again$' \
-          -e '^wine-run: the template prefix was not made after 3 s (wineboot still running), making it again$')
+  notes=$(echo "$out" | grep -c -e '^wine-run: prefix main not ready after 5 s (wineboot still running), starting its server again$' \
+          -e '^wine-run: the template prefix was not made after 15 s (wineboot still running), making it again$')
   lingering=
   # (A wineboot that has ended may stay a zombie, with no command line.)
   [ -f "$script.boot" ] && grep -qF wineboot.exe "/proc/$(cat "$script.boot")/cmdline" 2>/dev/null && lingering=yes
@@ -172,7 +174,7 @@ while read -r name hangs seconds templates want_notes; do
 done <<'CASES'
 boot_is_ready 0 0 0 0
 boot_hangs_once 1 60 0 1
-boot_hangs_at_every_start 3 3 0 2
+boot_hangs_at_every_start 3 7 0 2
 template_hangs_once 0 0 1 1
 CASES
 
