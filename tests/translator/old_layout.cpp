@@ -103,6 +103,21 @@ std::vector<std::string> Subkeys(const std::string& path) {
   return names;
 }
 
+namespace {
+
+void AddKeys(const std::string& path, std::set<std::string>* keys) {
+  keys->insert(path);
+  for (const std::string& name : Subkeys(path)) AddKeys(path + "\\" + name, keys);
+}
+
+}  // namespace
+
+std::set<std::string> KeysBelow(const std::string& path) {
+  std::set<std::string> keys;
+  if (KeyExists(path)) AddKeys(path, &keys);
+  return keys;
+}
+
 void WriteExample(suite_test::Caller caller) {
   const auto trace = caller.Trace();
   ASSERT_TRUE(WriteKey(std::string(kCodec) + "\\2", {Text("Name", "PCM")}));

@@ -34,10 +34,14 @@ void AddTask1(HKEY key) {
 
 class SubkeyVisit : public ::testing::Test {
  protected:
-  // A key of its own per test, so that the tests can run side by side.
+  // A key of its own per test, so that the tests can run side by side. No
+  // test removes a key that another one's path passes through: the system
+  // makes a missing path one key at a time, so a shared parent that one
+  // test removes while it is empty fails another test's creation midway
+  // (ERROR_KEY_DELETED).
   std::string root_;
   void SetUp() override {
-    root_ = std::string("Software\\SuiteTests\\SubkeyVisit\\") +
+    root_ = std::string("Software\\SuiteTests\\SubkeyVisit.") +
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     TearDown();
     for (const char* name : {"task2", "task0", "other", "task-1"}) AddSubkey(SUITE_HERE, name);
@@ -59,7 +63,6 @@ class SubkeyVisit : public ::testing::Test {
     for (const char* name : {"task2", "task0", "other", "task-1", "task3", "task1"})
       RegDeleteKeyA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\SuiteTests\\SubkeyVisit");  // once the last test's key is gone
   }
   // The indices visited below the test's key (or its subkey below), the
   // first 64 of them: a visit that walks a huge count ends in "...".
