@@ -14,9 +14,39 @@ std::string WindowsPath(const std::string& unixPath) {
   return path;
 }
 
-std::string HelperProgram(const char* fileName) { return WindowsPath(SUITE_HELPER_DIR) + "\\" + fileName; }
+bool OnWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
 
-std::string ToolProgram(const char* fileName) { return WindowsPath(SUITE_TOOL_DIR) + "\\" + fileName; }
+namespace {
+
+// The file of that name in this program's folder, or empty when there is none.
+std::string Beside(const std::string& fileName) {
+  char self[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (length == 0 || length >= sizeof self) return std::string();
+  std::string path(self, length);
+  const size_t slash = path.find_last_of("\\/");
+  path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + fileName;
+  return Exists(path) ? path : std::string();
+}
+
+std::string BesideElse(const char* fileName, const char* unixFolder) {
+  const std::string beside = Beside(fileName);
+  return beside.empty() ? WindowsPath(unixFolder) + "\\" + fileName : beside;
+}
+
+}  // namespace
+
+std::string BuiltFile(const std::string& unixPath) {
+  const std::string beside = Beside(unixPath.substr(unixPath.find_last_of('/') + 1));
+  return beside.empty() ? WindowsPath(unixPath) : beside;
+}
+
+std::string HelperProgram(const char* fileName) { return BesideElse(fileName, SUITE_HELPER_DIR); }
+
+std::string ToolProgram(const char* fileName) { return BesideElse(fileName, SUITE_TOOL_DIR); }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -41,8 +71,34 @@ void RemoveTree(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
+namespace {
+
+// The scratch root of a real machine, removed with everything in it when
+// the program ends (its static objects are destroyed).
+struct RealMachineScratch {
+  std::string root;
+  ~RealMachineScratch() {
+    if (!root.empty()) RemoveTree(root);
+  }
+};
+RealMachineScratch g_realMachineScratch;
+
+}  // namespace
+
+std::string ScratchRoot() {
+  if (OnWine()) return WindowsPath(SUITE_SCRATCH_DIR);
+  if (g_realMachineScratch.root.empty()) {
+    char temp[MAX_PATH];
+    const DWORD length = GetTempPathA(sizeof temp, temp);
+    std::string root = length > 0 && length < sizeof temp ? std::string(temp, length) : std::string("C:\\");
+    if (root.back() != '\\') root += '\\';
+    g_realMachineScratch.root = root + "HaldrunKitScratch";
+  }
+  return g_realMachineScratch.root;
+}
+
 std::string ScratchFolder(const std::string& tag) {
-  const std::string root = WindowsPath(SUITE_SCRATCH_DIR);
+  const std::string root = ScratchRoot();
   CreateDirectoryA(root.c_str(), nullptr);
   const std::string folder = root + "\\" + tag;
   RemoveTree(folder);

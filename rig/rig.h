@@ -15,14 +15,29 @@ namespace rig {
 // The Windows form (Z:\...) of a Unix path.
 std::string WindowsPath(const std::string& unixPath);
 
-// A stand-in or helper program of the build, by file name (e.g. "fakeproc.exe").
+// Whether this process runs under Wine (ntdll exports wine_get_version
+// there; a real Windows has no such export, 95 to ME no ntdll exports at all).
+bool OnWine();
+
+// A file of the build by its Unix path (e.g. a program's target file): the
+// file of that name beside this program when there is one (the test kit's
+// one flat folder), else the Windows form of the build path.
+std::string BuiltFile(const std::string& unixPath);
+
+// A stand-in or helper program of the build, by file name (e.g.
+// "fakeproc.exe"): beside this program, else in the build's helper folder.
 std::string HelperProgram(const char* fileName);
-// A program of the tools folder, by file name (e.g. "regdump.exe").
+// A program of the tools folder, by file name (e.g. "regdump.exe"): beside
+// this program, else in the build's tools folder.
 std::string ToolProgram(const char* fileName);
 
 // A fresh, empty scratch folder named by tag (Windows path, no trailing
-// backslash). Made anew on every call.
+// backslash). Made anew on every call. Under Wine they lie in the build
+// tree; on a real machine in one folder below the temporary folder
+// (ScratchRoot), which is removed with everything in it when the program
+// ends.
 std::string ScratchFolder(const std::string& tag);
+std::string ScratchRoot();
 
 // Whether a file or folder of that path exists.
 bool Exists(const std::string& path);

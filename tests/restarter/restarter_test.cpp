@@ -23,7 +23,7 @@ const DWORD kRunTimeout = 60000;
 std::string RestarterAs(const std::string& release, const std::string& tag) {
   const std::string name = "restarter_" + tag + ".exe";
   const std::string path = suite_test::ScratchFolder("restarter_" + tag) + "\\" + name;
-  if (!suite_test::CopyFileTo(suite_test::WindowsPath(SUITE_RESTARTER_EXE), path)) return std::string();
+  if (!suite_test::CopyFileTo(suite_test::BuiltFile(SUITE_RESTARTER_EXE), path)) return std::string();
   if (!suite_test::EmulateRelease(name, release)) return std::string();
   return path;
 }

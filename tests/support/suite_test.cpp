@@ -45,6 +45,28 @@ std::string StatusText(LONG status) {
   return "status " + std::to_string(status);
 }
 
+namespace {
+
+// Deletes the subkeys of root\path depth first, then the key itself.
+void DeleteWideTree(HKEY root, const std::wstring& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+    // Always the first subkey, as each one goes; a subkey that cannot be
+    // deleted ends the loop.
+    for (;;) {
+      wchar_t name[256];
+      DWORD length = 256;
+      if (RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      const std::wstring child = path + L"\\" + std::wstring(name, length);
+      DeleteWideTree(root, child);
+      if (RegDeleteKeyW(root, child.c_str()) != ERROR_SUCCESS) break;
+    }
+    RegCloseKey(key);
+  }
+}
+
+}  // namespace
+
 void DeleteRegistryTree(HKEY root, const std::string& path) {
   // Through the UTF-16 calls: a subkey whose name the ANSI code page cannot
   // hold (another code page's characters, which list as '?') could never
@@ -54,7 +76,7 @@ void DeleteRegistryTree(HKEY root, const std::string& path) {
   const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
   if (length <= 0) return;
   wide.resize(static_cast<size_t>(length - 1));
-  RegDeleteTreeW(root, wide.c_str());
+  DeleteWideTree(root, wide);
   RegDeleteKeyW(root, wide.c_str());
 }
 

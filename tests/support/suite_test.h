@@ -13,15 +13,18 @@
 namespace suite_test {
 
 // The rig's helpers under the names the tests know them by.
+using rig::BuiltFile;
 using rig::Child;
 using rig::CopyFileTo;
 using rig::EmulateRelease;
 using rig::Exists;
 using rig::HelperProgram;
+using rig::OnWine;
 using rig::ReadWholeFile;
 using rig::RemoveTree;
 using rig::RunProgram;
 using rig::ScratchFolder;
+using rig::ScratchRoot;
 using rig::ToolProgram;
 using rig::WaitUntil;
 using rig::WindowsPath;
@@ -35,7 +38,8 @@ std::string TempDir();
 // failure messages: "ERROR_ACCESS_DENIED" rather than 5.
 std::string StatusText(LONG status);
 
-// Deletes a registry key with all its subkeys (a missing key is fine).
+// Deletes a registry key with all its subkeys (a missing key is fine), with
+// calls that NT 4.0 has (no RegDeleteTree).
 void DeleteRegistryTree(HKEY root, const std::string& path);
 // Creates (or opens) parent\name below HKEY_LOCAL_MACHINE through the UTF-16
 // call, which takes a name of any characters (parent is ASCII); key holds it
@@ -48,3 +52,10 @@ bool CreateWideSubkey(const std::string& parent, const std::wstring& name, suite
 HWND VisibleDialogOf(DWORD processId);
 
 }  // namespace suite_test
+
+// Skips the rest of a test on a real Windows (not Wine), saying why: for
+// what only Wine gives (its release faking, its facts, its own processes).
+#define SUITE_SKIP_UNLESS_WINE(reason) \
+  do {                                 \
+    if (!suite_test::OnWine()) GTEST_SKIP() << "not under Wine: " << (reason); \
+  } while (0)

@@ -338,12 +338,17 @@ TEST_F(DisplayQueries, DisplayNamesAndTheOrderOfTheTwoTries) {
 }
 
 TEST(DisplayDevices, AsTheSystemListsThem) {
+  // Looked up, as the library does: NT 4.0 and Windows 95 lack it (what the
+  // library answers then is CompatibilityAnswerWithoutMultipleMonitorFunctions).
+  const auto enumerate = reinterpret_cast<decltype(&EnumDisplayDevicesA)>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "EnumDisplayDevicesA")));
+  if (enumerate == nullptr) GTEST_SKIP() << "USER32 has no EnumDisplayDevicesA here (NT 4.0)";
   int listed = 0;
   for (DWORD index = 0; index < 10; ++index) {
     DISPLAY_DEVICEA device;
     std::memset(&device, 0, sizeof device);
     device.cb = sizeof device;
-    const bool there = EnumDisplayDevicesA(nullptr, index, &device, 0) != 0;
+    const bool there = enumerate(nullptr, index, &device, 0) != 0;
     if (there && index < 8) ++listed;
     char name[40], text[140];
     std::memset(name, 0xbd, sizeof name);
