@@ -93,8 +93,19 @@ RealMachineScratch g_realMachineScratch;
 
 }  // namespace
 
+// Whether this program lies in the build tree (not in the test kit's
+// folder, on a real Windows or in a Wine prefix).
+bool InTheBuildTree() {
+  char self[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+  const std::string build = WindowsPath(SUITE_BUILD_DIR) + "\\";
+  if (length == 0 || length >= sizeof self || length < build.size()) return false;
+  self[build.size()] = '\0';
+  return lstrcmpiA(self, build.c_str()) == 0;
+}
+
 std::string ScratchRoot() {
-  if (OnWine()) return WindowsPath(SUITE_SCRATCH_DIR);
+  if (InTheBuildTree()) return WindowsPath(SUITE_SCRATCH_DIR);
   RealMachineScratch& scratch = g_realMachineScratch;
   if (scratch.root.empty()) {
     char temp[MAX_PATH];

@@ -32,9 +32,10 @@ std::string HelperProgram(const char* fileName);
 std::string ToolProgram(const char* fileName);
 
 // A fresh, empty scratch folder named by tag (Windows path, no trailing
-// backslash). Made anew on every call. Under Wine they lie in the build
-// tree; on a real machine in this process's folder below the temporary
-// folder's HaldrunKitScratch (ScratchRoot), which is removed with
+// backslash). Made anew on every call. For a program of the build tree
+// they lie in the build's scratch folder; elsewhere (the test kit, on a
+// real Windows or in a Wine prefix) in this process's folder below the
+// temporary folder's HaldrunKitScratch (ScratchRoot), which is removed with
 // everything in it when the program ends.
 std::string ScratchFolder(const std::string& tag);
 std::string ScratchRoot();

@@ -97,7 +97,12 @@ class RegistryHelpers : public ::testing::Test {
     key_ = std::string(kRoot) + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, key_);
   }
-  void TearDown() override { suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, key_); }
+  void TearDown() override {
+    suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, key_);
+    // Its parent too on a real Windows; under Wine the tests run at once in
+    // one prefix, where another may be about to use it.
+    if (!suite_test::OnWine()) suite_test::DeleteKeyIfEmpty(HKEY_CURRENT_USER, kRoot);
+  }
   std::string key_;
 };
 
@@ -401,18 +406,22 @@ bool TextOfASecondBetween(const std::string& text, SYSTEMTIME first, const SYSTE
 
 LONG WINAPI FailingSetValue(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
 
-// The stamps write fixed keys of the suite: removed after each test, and
-// the suite's key too when nothing else is left in it.
+// The stamps write fixed keys of the suite: each test names the tree it
+// writes, which goes after the test, and the suite's key too when nothing
+// else is left in it (the two tests run at once in one prefix: each removes
+// only its own).
 class TimeStamps : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (const char* tree : {"Software\\Haldrun\\Zentaro", "Software\\Haldrun\\TemberUpdate"})
-      suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, tree);
+    if (written_ == nullptr) return;
+    suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, written_);
     suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, "Software\\Haldrun");
   }
+  const char* written_ = nullptr;
 };
 
 TEST_F(TimeStamps, EntryAndExitTimesHoldTheTimeTextWithItsLineFeed) {
+  written_ = "Software\\Haldrun\\Zentaro";
   for (auto stamp : {StampEntryTime, StampExitTime}) {
     const char* value = stamp == StampEntryTime ? "Entry_Time" : "Exit_Time";
     SetValueRecorder recorder;
@@ -439,6 +448,7 @@ TEST_F(TimeStamps, EntryAndExitTimesHoldTheTimeTextWithItsLineFeed) {
 }
 
 TEST_F(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
+  written_ = "Software\\Haldrun\\TemberUpdate";
   suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate");
   char text[300];
   std::memset(text, 0xbd, sizeof text);

@@ -80,7 +80,8 @@ class Restarter : public ::testing::TestWithParam<ReleaseCase> {};
 TEST_P(Restarter, ActsOnlyOnWindows98AndMe) {
   const ReleaseCase& c = GetParam();
   if (!suite_test::OnWine() && suite_test::ThisRelease() != c.release)
-    GTEST_SKIP() << "not under Wine: this machine is " << suite_test::ThisRelease()
+    GTEST_SKIP() << "not under Wine: this machine is "
+                 << (suite_test::ThisRelease().empty() ? "none of the six releases" : suite_test::ThisRelease())
                  << ", and only Wine makes a program see another release";
   const std::string tag = c.release;
   Child lower, upper, iexplorer, old;

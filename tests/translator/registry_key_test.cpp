@@ -64,7 +64,14 @@ class RegistryKey : public ::testing::Test {
     PutValue(SUITE_HERE, g_a, "mark", REG_DWORD, &one, 4);
     PutValue(SUITE_HERE, g_b, "mark", REG_DWORD, &one, 4);
   }
-  void TearDown() override { suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root); }
+  void TearDown() override {
+    suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root);
+    // Its parents too on a real Windows; under Wine the tests run at once
+    // in one prefix, where another may be about to use them.
+    if (suite_test::OnWine()) return;
+    for (const char* parent : {"Software\\SuiteTests\\RegistryKey", "Software\\SuiteTests"})
+      suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, parent);
+  }
 };
 
 TEST_F(RegistryKey, SamePathInOtherCaseKeepsTheOpenKey) {
