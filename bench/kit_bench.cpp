@@ -36,9 +36,9 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Runs program to its end, its output to NUL; its time in seconds, or a
-// negative number when it did not start or end.
-double TimeRun(const std::string& program) {
+// Runs program to its end, its output to NUL, with the creation flags; its
+// time in seconds, or a negative number when it did not start or end.
+double TimeRun(const std::string& program, DWORD flags = 0) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   suite::FileHandle nul(CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                     OPEN_EXISTING, 0, nullptr));
@@ -49,7 +49,7 @@ double TimeRun(const std::string& program) {
   std::string line = "\"" + program + "\"";
   PROCESS_INFORMATION process;
   const double start = Seconds();
-  if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process)) {
     return -1;
   }
   const suite::KernelHandle child(process.hProcess);
@@ -105,16 +105,21 @@ int main(int argc, char** argv) {
 
   const std::string full = MakeKit("kit_bench_full", runner, idle, count);
   const std::string empty = MakeKit("kit_bench_empty", runner, idle, 0);
-  std::vector<double> direct, through, bare;
+  std::vector<double> direct, console, through, bare;
   for (int r = 0; r < repeats; ++r) {
-    const double start = Seconds();
-    for (int i = 0; i < count; ++i) {
-      if (TimeRun(idle) < 0) {
-        std::fprintf(stderr, "%s did not run\n", idle.c_str());
-        return 1;
+    // Directly, in this program's console; then with a console of its own
+    // without a window, as the runner starts a test program on the NT
+    // releases (the runner has no console to hand on).
+    for (const DWORD flags : {DWORD{0}, DWORD{CREATE_NO_WINDOW}}) {
+      const double start = Seconds();
+      for (int i = 0; i < count; ++i) {
+        if (TimeRun(idle, flags) < 0) {
+          std::fprintf(stderr, "%s did not run\n", idle.c_str());
+          return 1;
+        }
       }
+      (flags == 0 ? direct : console).push_back((Seconds() - start) / count);
     }
-    direct.push_back((Seconds() - start) / count);
     const double all = TimeRun(full);
     const double none = TimeRun(empty);
     if (all < 0 || none < 0) {
@@ -131,12 +136,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double directMs = Median(direct) * 1000;
+  const double consoleMs = Median(console) * 1000;
   const double throughMs = Median(through) * 1000;
   std::printf("A program that does nothing, %d times a run, %d runs, medians:\n", count, repeats);
-  std::printf("  started directly (start, wait)            %8.2f ms a program\n", directMs);
-  std::printf("  through the runner (start, wait, capture) %8.2f ms a program\n", throughMs);
-  std::printf("  the runner's own cost                     %8.2f ms a program\n", throughMs - directMs);
-  std::printf("  the runner on a kit without programs      %8.2f ms\n", Median(bare) * 1000);
+  std::printf("  started directly (start, wait)                     %8.2f ms a program\n", directMs);
+  std::printf("  started directly with a console of its own         %8.2f ms a program\n", consoleMs);
+  std::printf("  through the runner (start, wait, capture, report)  %8.2f ms a program\n", throughMs);
+  std::printf("  the runner's own cost                              %8.2f ms a program\n", throughMs - directMs);
+  std::printf("    of which the program's own console               %8.2f ms\n", consoleMs - directMs);
+  std::printf("  the runner on a kit without programs               %8.2f ms\n", Median(bare) * 1000);
 
   const std::vector<double> tests = ReportTimes(kit + "\\report.txt");
   if (tests.empty()) {
