@@ -15,6 +15,9 @@ std::string WindowsPath(const std::string& unixPath) {
 }
 
 bool OnWine() {
+  // Set, the tests take Wine for a real Windows: how their real-machine
+  // paths are tried out under Wine.
+  if (GetEnvironmentVariableA("SUITE_AS_REAL_WINDOWS", nullptr, 0) > 0) return false;
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
@@ -97,12 +100,17 @@ void RemoveTree(const std::string& folder) {
 
 namespace {
 
-// The scratch root of a real machine, removed with everything in it when
-// the program ends (its static objects are destroyed).
+// The scratch root of a real machine, one folder per process below one
+// folder of the temporary folder; removed with everything in it when the
+// program ends (its static objects are destroyed), and the folder above it
+// when no other process still has its own there.
 struct RealMachineScratch {
+  std::string parent;
   std::string root;
   ~RealMachineScratch() {
-    if (!root.empty()) RemoveTree(root);
+    if (root.empty()) return;
+    RemoveTree(root);
+    RemoveDirectoryA(parent.c_str());
   }
 };
 RealMachineScratch g_realMachineScratch;
@@ -111,14 +119,17 @@ RealMachineScratch g_realMachineScratch;
 
 std::string ScratchRoot() {
   if (OnWine() && !BuildFolder().empty()) return InBuildFolder(SUITE_SCRATCH_DIR);
-  if (g_realMachineScratch.root.empty()) {
+  RealMachineScratch& scratch = g_realMachineScratch;
+  if (scratch.root.empty()) {
     char temp[MAX_PATH];
     const DWORD length = GetTempPathA(sizeof temp, temp);
-    std::string root = length > 0 && length < sizeof temp ? std::string(temp, length) : std::string("C:\\");
-    if (root.back() != '\\') root += '\\';
-    g_realMachineScratch.root = root + "HaldrunKitScratch";
+    std::string folder = length > 0 && length < sizeof temp ? std::string(temp, length) : std::string("C:\\");
+    if (folder.back() != '\\') folder += '\\';
+    scratch.parent = folder + "HaldrunKitScratch";
+    scratch.root = scratch.parent + "\\" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(scratch.parent.c_str(), nullptr);
   }
-  return g_realMachineScratch.root;
+  return scratch.root;
 }
 
 std::string ScratchFolder(const std::string& tag) {
@@ -154,7 +165,26 @@ std::string ReadWholeFile(const std::string& path) {
   return content;
 }
 
+std::string ThisRelease() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return std::string();
+  const struct {
+    DWORD platform, major, minor;
+    const char* name;
+  } kReleases[] = {{VER_PLATFORM_WIN32_WINDOWS, 4, 0, "win95"}, {VER_PLATFORM_WIN32_WINDOWS, 4, 10, "win98"},
+                   {VER_PLATFORM_WIN32_WINDOWS, 4, 90, "winme"}, {VER_PLATFORM_WIN32_NT, 4, 0, "nt40"},
+                   {VER_PLATFORM_WIN32_NT, 5, 0, "win2k"},       {VER_PLATFORM_WIN32_NT, 5, 1, "winxp"}};
+  for (const auto& known : kReleases) {
+    if (version.dwPlatformId == known.platform && version.dwMajorVersion == known.major &&
+        version.dwMinorVersion == known.minor)
+      return known.name;
+  }
+  return std::string();
+}
+
 bool EmulateRelease(const std::string& programFileName, const std::string& release) {
+  if (!OnWine()) return release.empty() || release == ThisRelease();
   const std::string keyPath = "Software\\Wine\\AppDefaults\\" + programFileName;
   if (release.empty()) {
     RegDeleteKeyA(HKEY_CURRENT_USER, keyPath.c_str());

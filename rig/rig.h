@@ -41,9 +41,9 @@ std::string ToolProgram(const char* fileName);
 
 // A fresh, empty scratch folder named by tag (Windows path, no trailing
 // backslash). Made anew on every call. Under Wine they lie in the build
-// tree; on a real machine in one folder below the temporary folder
-// (ScratchRoot), which is removed with everything in it when the program
-// ends.
+// tree; on a real machine in this process's folder below the temporary
+// folder's HaldrunKitScratch (ScratchRoot), which is removed with
+// everything in it when the program ends.
 std::string ScratchFolder(const std::string& tag);
 std::string ScratchRoot();
 
@@ -60,8 +60,14 @@ std::string ReadWholeFile(const std::string& path);
 
 // Makes programs of this file name see the given Windows release from their
 // next start: "win95", "win98", "winme", "nt40", "win2k", "winxp". An empty
-// release removes the setting.
+// release removes the setting. That is Wine's setting (AppDefaults): on a
+// real Windows only its own release can be had (true), any other gives
+// false, and nothing is written.
 bool EmulateRelease(const std::string& programFileName, const std::string& release);
+
+// The release this program runs on, as EmulateRelease names them; empty for
+// any other (Wine's default is Windows 7).
+std::string ThisRelease();
 
 // A started child process; ended (if still running) and closed when dropped.
 class Child {

@@ -38,7 +38,7 @@ class CodePagePaths : public suite_test::CodePageTest {
  protected:
   void SetUp() override {
     CodePageTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_TRUE(systemHook_.installed() && windowsHook_.installed());
     // Folders of this test and code page alone: the tests run in parallel.
     const std::string cp =

@@ -375,7 +375,12 @@ SYSTEMTIME LocalNow(suite_test::Caller caller) {
   SYSTEMTIME local, utc;
   GetLocalTime(&local);
   GetSystemTime(&utc);
-  EXPECT_NE(local.wDay, utc.wDay) << "the zone must move the local date away from UTC's";
+  // Started in the machine's own zone (the test kit, a real Windows), the
+  // stamps are still held to its local time; only a stamp of UTC may then
+  // pass unseen.
+  if (suite_test::ZoneSetByTheBuild()) {
+    EXPECT_NE(local.wDay, utc.wDay) << "the zone must move the local date away from UTC's";
+  }
   return local;
 }
 
@@ -396,7 +401,18 @@ bool TextOfASecondBetween(const std::string& text, SYSTEMTIME first, const SYSTE
 
 LONG WINAPI FailingSetValue(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
 
-TEST(TimeStamps, EntryAndExitTimesHoldTheTimeTextWithItsLineFeed) {
+// The stamps write fixed keys of the suite: removed after each test, and
+// the suite's key too when nothing else is left in it.
+class TimeStamps : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const char* tree : {"Software\\Haldrun\\Zentaro", "Software\\Haldrun\\TemberUpdate"})
+      suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, tree);
+    suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, "Software\\Haldrun");
+  }
+};
+
+TEST_F(TimeStamps, EntryAndExitTimesHoldTheTimeTextWithItsLineFeed) {
   for (auto stamp : {StampEntryTime, StampExitTime}) {
     const char* value = stamp == StampEntryTime ? "Entry_Time" : "Exit_Time";
     SetValueRecorder recorder;
@@ -422,7 +438,7 @@ TEST(TimeStamps, EntryAndExitTimesHoldTheTimeTextWithItsLineFeed) {
   EXPECT_EQ(0, StampExitTime());
 }
 
-TEST(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
+TEST_F(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
   suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate");
   char text[300];
   std::memset(text, 0xbd, sizeof text);

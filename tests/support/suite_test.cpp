@@ -2,6 +2,8 @@
 // and the dialogs a process shows.
 #include "suite_test.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "suitelib/owners.h"
@@ -80,10 +82,43 @@ void DeleteRegistryTree(HKEY root, const std::string& path) {
   RegDeleteKeyW(root, wide.c_str());
 }
 
+void DeleteKeyIfEmpty(HKEY root, const std::string& path) {
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, key.put())) != ERROR_SUCCESS)
+    return;
+  DWORD subkeys = 1, values = 1;
+  const LONG status = RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                                       nullptr, nullptr, nullptr, nullptr);
+  key.reset();
+  if (status == ERROR_SUCCESS && subkeys == 0 && values == 0) RegDeleteKeyA(root, path.c_str());
+}
+
 bool CreateWideSubkey(const std::string& parent, const std::wstring& name, suite::RegKey* key) {
   const std::wstring path = std::wstring(parent.begin(), parent.end()) + L"\\" + name;
   return suite::KeepIfSucceeded(*key, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
                                                       KEY_ALL_ACCESS, nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
+}
+
+bool ZoneSetByTheBuild() {
+  char zone[2];
+  return OnWine() && (GetEnvironmentVariableA("TZ", zone, sizeof zone) > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND);
+}
+
+bool AloneInThisProcess() {
+  const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+  if (tests.test_to_run_count() == 1) return true;
+  const ::testing::TestInfo& test = *tests.current_test_info();
+  char self[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (length == 0 || length >= sizeof self) {
+    ADD_FAILURE() << "the program's own path is unknown";
+    return false;
+  }
+  std::string output;
+  const std::string filter = std::string(test.test_suite_name()) + "." + test.name();
+  const DWORD code = RunProgram(self, "--gtest_filter=" + filter, 120000, &output);
+  EXPECT_EQ(0u, code) << "run alone in a process of its own:\n" << output;
+  return false;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "caller.h"
+#include "code_pages.h"
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
@@ -86,6 +87,9 @@ TEST_F(RegistryKey, SamePathInOtherCaseKeepsTheOpenKey) {
 // in 1252 every byte is a character of its own.
 TEST_F(RegistryKey, SamePathComparesByCharactersOfTheCodePage) {
 #ifdef SUITE_EXPECT_CODE_PAGE
+  if (suite_test::StartedWithoutLocale() && GetACP() != SUITE_EXPECT_CODE_PAGE)
+    GTEST_SKIP() << "started without LC_ALL, and the ANSI code page is " << GetACP() << ", not "
+                 << SUITE_EXPECT_CODE_PAGE << " (under Wine it follows LC_ALL)";
   ASSERT_EQ(static_cast<UINT>(SUITE_EXPECT_CODE_PAGE), GetACP());
 #endif
   const bool doubleByte = GetACP() == 932;
