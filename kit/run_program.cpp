@@ -79,7 +79,10 @@ Run RunProgram(const char* program, const char* folder, DWORD limitMs, Capture& 
   commandLine[n] = '\0';
   // A console program (the test programs are) gets no console window: on
   // the NT releases through CREATE_NO_WINDOW, which the 95/98/ME releases
-  // do not know; there its console starts hidden.
+  // do not know; there its console starts hidden. Not DETACHED_PROCESS,
+  // which would be cheaper under Wine (no console at all): the console
+  // programs that a test starts would then each open a console window of
+  // their own.
   OSVERSIONINFOA version;
   version.dwOSVersionInfoSize = sizeof version;
   const bool nt = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;

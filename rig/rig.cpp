@@ -35,16 +35,40 @@ std::string Beside(const std::string& fileName) {
   return Exists(path) ? path : std::string();
 }
 
-std::string BesideElse(const char* fileName, const char* unixFolder) {
+// The file of the build folder at that relative path ('/' separated).
+std::string InBuildFolder(const std::string& buildPath) {
+  std::string path = BuildFolder() + "\\" + buildPath;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::string BesideElse(const char* fileName, const char* buildFolder) {
   const std::string beside = Beside(fileName);
-  return beside.empty() ? WindowsPath(unixFolder) + "\\" + fileName : beside;
+  return beside.empty() ? InBuildFolder(std::string(buildFolder) + "/" + fileName) : beside;
 }
 
 }  // namespace
 
-std::string BuiltFile(const std::string& unixPath) {
-  const std::string beside = Beside(unixPath.substr(unixPath.find_last_of('/') + 1));
-  return beside.empty() ? WindowsPath(unixPath) : beside;
+const std::string& BuildFolder() {
+  static const std::string folder = [] {
+    char self[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string path(self, length < sizeof self ? length : 0);
+    for (size_t slash = path.find_last_of('\\'); slash != std::string::npos && slash > 0;
+         slash = path.find_last_of('\\', slash - 1)) {
+      path.resize(slash);
+      if (Exists(path + "\\CMakeCache.txt")) return path;
+    }
+    return std::string();
+  }();
+  return folder;
+}
+
+std::string BuiltFile(const std::string& buildPath) {
+  const std::string beside = Beside(buildPath.substr(buildPath.find_last_of('/') + 1));
+  return beside.empty() ? InBuildFolder(buildPath) : beside;
 }
 
 std::string HelperProgram(const char* fileName) { return BesideElse(fileName, SUITE_HELPER_DIR); }
@@ -93,19 +117,8 @@ RealMachineScratch g_realMachineScratch;
 
 }  // namespace
 
-// Whether this program lies in the build tree (not in the test kit's
-// folder, on a real Windows or in a Wine prefix).
-bool InTheBuildTree() {
-  char self[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
-  const std::string build = WindowsPath(SUITE_BUILD_DIR) + "\\";
-  if (length == 0 || length >= sizeof self || length < build.size()) return false;
-  self[build.size()] = '\0';
-  return lstrcmpiA(self, build.c_str()) == 0;
-}
-
 std::string ScratchRoot() {
-  if (InTheBuildTree()) return WindowsPath(SUITE_SCRATCH_DIR);
+  if (OnWine() && !BuildFolder().empty()) return InBuildFolder(SUITE_SCRATCH_DIR);
   RealMachineScratch& scratch = g_realMachineScratch;
   if (scratch.root.empty()) {
     char temp[MAX_PATH];

@@ -19,10 +19,18 @@ std::string WindowsPath(const std::string& unixPath);
 // there; a real Windows has no such export, 95 to ME no ntdll exports at all).
 bool OnWine();
 
-// A file of the build by its Unix path (e.g. a program's target file): the
-// file of that name beside this program when there is one (the test kit's
-// one flat folder), else the Windows form of the build path.
-std::string BuiltFile(const std::string& unixPath);
+// A file of the build by its path relative to the build folder, as the
+// build's definitions give it (e.g. "translator/regmigrate.exe"): the file
+// of that name beside this program when there is one (the test kit's one
+// flat folder), else the file in the build folder. That folder is found when
+// the program runs (BuildFolder), so that no path of the build is compiled
+// into a test program: two builds of one commit in different folders give
+// the same programs, and the same kit.
+std::string BuiltFile(const std::string& buildPath);
+// The build folder (Windows path, no trailing backslash): the nearest folder
+// above this program that holds CMakeCache.txt; empty where there is none
+// (the kit's folder).
+const std::string& BuildFolder();
 
 // A stand-in or helper program of the build, by file name (e.g.
 // "fakeproc.exe"): beside this program, else in the build's helper folder.

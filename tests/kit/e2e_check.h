@@ -66,16 +66,27 @@ inline bool Beside(const char* fileName, char* path, DWORD size) {
 }
 
 // The program of that file name beside this one (the kit's flat folder),
-// else the build's (built, a Unix path, as the tests of the build tree run
-// it under Wine). path holds what was looked for when neither exists.
+// else the build's (built, its path relative to the build folder, which is
+// the nearest folder above this program that holds CMakeCache.txt: no path
+// of the build is compiled in). path holds what was looked for when neither
+// exists.
 inline bool FindProgram(const char* fileName, const char* built, char* path, DWORD size) {
   if (Beside(fileName, path, size) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
-  if (lstrlenA(built) + 3 > static_cast<int>(size)) return false;
-  wsprintfA(path, "Z:%s", built);
-  for (char* c = path; *c != '\0'; ++c) {
-    if (*c == '/') *c = '\\';
+  if (!Beside("", path, size)) return false;
+  for (DWORD end = static_cast<DWORD>(lstrlenA(path)); end > 1;) {
+    // path[0, end) is a folder with its backslash; try the one above next.
+    --end;
+    while (end > 0 && path[end - 1] != '\\') --end;
+    if (end == 0 || end + 16 + static_cast<DWORD>(lstrlenA(built)) > size) return false;
+    lstrcpyA(path + end, "CMakeCache.txt");
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) continue;
+    lstrcpyA(path + end, built);
+    for (char* c = path + end; *c != '\0'; ++c) {
+      if (*c == '/') *c = '\\';
+    }
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
   }
-  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+  return false;
 }
 
 // Runs program (a full path) with no arguments, waits up to timeoutMs and
