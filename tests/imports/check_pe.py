@@ -80,40 +80,40 @@ RELEASES_NT = ("nt40", "win2k", "winxp")
 RELEASES = RELEASES_95 + RELEASES_NT
 
 
+def table_rows(path):
+    """(line number, fields, line) of each line of a list or table that holds
+    more than a comment."""
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            fields = line.split("#", 1)[0].split()
+            if fields:
+                yield number, fields, line.strip()
+
+
 def read_release_list(path):
     """Returns {(dll, function): {release}}; a line is 'DLL Function first95 firstNT source...'."""
     found = {}
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            text = line.split("#", 1)[0].strip()
-            if not text:
-                continue
-            fields = text.split()
-            if (len(fields) < 5 or fields[2] not in RELEASES_95 + ("-",)
-                    or fields[3] not in RELEASES_NT + ("-",)):
-                sys.exit(f"{path}:{number}: want 'DLL Function first95|- firstNT|- source', got {line.strip()!r}")
-            releases = set()
-            for family, first in ((RELEASES_95, fields[2]), (RELEASES_NT, fields[3])):
-                if first != "-":
-                    releases.update(family[family.index(first):])
-            found[(fields[0].lower(), fields[1])] = releases
+    for number, fields, line in table_rows(path):
+        if (len(fields) < 5 or fields[2] not in RELEASES_95 + ("-",)
+                or fields[3] not in RELEASES_NT + ("-",)):
+            sys.exit(f"{path}:{number}: want 'DLL Function first95|- firstNT|- source', got {line!r}")
+        releases = set()
+        for family, first in ((RELEASES_95, fields[2]), (RELEASES_NT, fields[3])):
+            if first != "-":
+                releases.update(family[family.index(first):])
+        found[(fields[0].lower(), fields[1])] = releases
     return found
 
 
 def read_kit_table(path):
     """Returns {program: (releases, kind, needs)} from the kit's table."""
     table = {}
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            text = line.split("#", 1)[0].strip()
-            if not text:
-                continue
-            fields = text.split()
-            releases = fields[1].split(",") if len(fields) > 2 else []
-            if len(fields) < 3 or fields[2] not in ("run", "last") or not releases or any(
-                    r not in RELEASES for r in releases):
-                sys.exit(f"{path}:{number}: want 'program releases run|last needs...', got {line.strip()!r}")
-            table[fields[0]] = (releases, fields[2], fields[3:])
+    for number, fields, line in table_rows(path):
+        releases = fields[1].split(",") if len(fields) > 2 else []
+        if len(fields) < 3 or fields[2] not in ("run", "last") or not releases or any(
+                r not in RELEASES for r in releases):
+            sys.exit(f"{path}:{number}: want 'program releases run|last needs...', got {line!r}")
+        table[fields[0]] = (releases, fields[2], fields[3:])
     return table
 
 
@@ -168,15 +168,10 @@ def kit_availability(allowed, release_lists):
 def read_allowlist(path):
     """Returns {(dll, function)}; a line is 'DLL Function  source...'."""
     allowed = set()
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            text = line.split("#", 1)[0].strip()
-            if not text:
-                continue
-            fields = text.split()
-            if len(fields) < 3:
-                sys.exit(f"{path}:{number}: want 'DLL Function source', got {line.strip()!r}")
-            allowed.add((fields[0].lower(), fields[1]))
+    for number, fields, line in table_rows(path):
+        if len(fields) < 3:
+            sys.exit(f"{path}:{number}: want 'DLL Function source', got {line!r}")
+        allowed.add((fields[0].lower(), fields[1]))
     return allowed
 
 
