@@ -18,3 +18,6 @@ foreach(row e2e_regmigrate:regmigrate e2e_restarter:restarter)
                        PASS_REGULAR_EXPRESSION "${name}: [1-9][0-9]* checks, 0 failed"
                        FAIL_REGULAR_EXPRESSION "FAIL ")
 endforeach()
+
+# The test programs' own import entries where a release lacks the function.
+suite_add_test(old_releases_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/old_releases_test.cpp)

@@ -13,9 +13,7 @@
 //   _lock, _unlock (not among the Visual C++ 4 run time's exports): the C
 //     runtime start-up's guard of its exit list; one critical section of
 //     our own serves where msvcrt.dll has none.
-#include <windows.h>
-
-#include <sys/stat.h>
+#include "old_releases.h"
 
 namespace {
 
@@ -30,10 +28,11 @@ Function LookUp(const char* dll, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(Lookup(dll, name)));
 }
 
-HANDLE WINAPI OpenThreadOnEveryRelease(DWORD access, BOOL inherit, DWORD threadId) {
-  using OpenThreadFunction = HANDLE(WINAPI*)(DWORD, BOOL, DWORD);
-  static const OpenThreadFunction real = LookUp<OpenThreadFunction>("kernel32.dll", "OpenThread");
-  if (real != nullptr) return real(access, inherit, threadId);
+}  // namespace
+
+namespace suite_test {
+
+HANDLE OpenThreadWithoutOpenThread(DWORD access, BOOL inherit, DWORD threadId) {
   if (threadId != GetCurrentThreadId()) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return nullptr;
@@ -44,11 +43,8 @@ HANDLE WINAPI OpenThreadOnEveryRelease(DWORD access, BOOL inherit, DWORD threadI
   return thread;
 }
 
-int __cdecl Fstat64OnEveryRelease(int descriptor, struct _stat64* status) {
-  using Fstat64Function = int(__cdecl*)(int, struct _stat64*);
+int Fstat64WithoutFstat64(int descriptor, struct _stat64* status) {
   using FstatFunction = int(__cdecl*)(int, struct _stat*);
-  static const Fstat64Function real = LookUp<Fstat64Function>("msvcrt.dll", "_fstat64");
-  if (real != nullptr) return real(descriptor, status);
   static const FstatFunction narrow = LookUp<FstatFunction>("msvcrt.dll", "_fstat");
   struct _stat small {};
   if (narrow == nullptr || narrow(descriptor, &small) != 0) return -1;
@@ -65,6 +61,24 @@ int __cdecl Fstat64OnEveryRelease(int descriptor, struct _stat64* status) {
   status->st_mtime = small.st_mtime;
   status->st_ctime = small.st_ctime;
   return 0;
+}
+
+}  // namespace suite_test
+
+namespace {
+
+HANDLE WINAPI OpenThreadOnEveryRelease(DWORD access, BOOL inherit, DWORD threadId) {
+  using OpenThreadFunction = HANDLE(WINAPI*)(DWORD, BOOL, DWORD);
+  static const OpenThreadFunction real = LookUp<OpenThreadFunction>("kernel32.dll", "OpenThread");
+  if (real != nullptr) return real(access, inherit, threadId);
+  return suite_test::OpenThreadWithoutOpenThread(access, inherit, threadId);
+}
+
+int __cdecl Fstat64OnEveryRelease(int descriptor, struct _stat64* status) {
+  using Fstat64Function = int(__cdecl*)(int, struct _stat64*);
+  static const Fstat64Function real = LookUp<Fstat64Function>("msvcrt.dll", "_fstat64");
+  if (real != nullptr) return real(descriptor, status);
+  return suite_test::Fstat64WithoutFstat64(descriptor, status);
 }
 
 using LockFunction = void(__cdecl*)(int);
