@@ -132,7 +132,8 @@ bool ReadManifest(const char* path, Text& problem) {
   suite::FileHandle file(
       CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
-    problem.Format("cannot open %s (error %lu): start the runner from the kit's folder", path, GetLastError());
+    problem.Format("cannot open %s (error %lu): the kit's files belong together in one folder", path,
+                   GetLastError());
     return false;
   }
   DWORD got = 0;
