@@ -43,6 +43,8 @@ kit::FixedText<8192> g_part;
 
 struct Totals {
   DWORD programs = 0, passed = 0, failed = 0, ended = 0, skipped = 0, notRun = 0;
+  // GoogleTest's skipped tests, and the programs that had some.
+  DWORD skippedTests = 0, programsWithSkips = 0;
 };
 
 struct Settings {
@@ -132,7 +134,8 @@ bool ReadManifest(const char* path, Text& problem) {
   suite::FileHandle file(
       CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
-    problem.Format("cannot open %s (error %lu): start the runner from the kit's folder", path, GetLastError());
+    problem.Format("cannot open %s (error %lu): the kit's files belong together in one folder", path,
+                   GetLastError());
     return false;
   }
   DWORD got = 0;
@@ -188,6 +191,26 @@ void AddOutput(Report& report, Text& part) {
   if (!lineStart) part.Add("\r\n");
 }
 
+// The count of GoogleTest's closing "[  SKIPPED ] N tests, listed below:"
+// in bytes; 0 when there is none. A test skips where the machine lacks what
+// it needs, and says why in its output.
+DWORD SkippedIn(const char* bytes, DWORD count) {
+  static const char kMark[] = "[  SKIPPED ] ";
+  const DWORD markLength = sizeof kMark - 1;
+  DWORD skipped = 0;
+  for (DWORD at = 0; at + markLength < count; ++at) {
+    DWORD i = 0;
+    while (i < markLength && bytes[at + i] == kMark[i]) ++i;
+    if (i < markLength || bytes[at + i] < '0' || bytes[at + i] > '9') continue;
+    DWORD value = 0;
+    for (DWORD d = at + i; d < count && bytes[d] >= '0' && bytes[d] <= '9' && value < 100000000; ++d) {
+      value = value * 10 + static_cast<DWORD>(bytes[d] - '0');
+    }
+    skipped = value;
+  }
+  return skipped;
+}
+
 // Runs one program and writes its part of the report.
 void RunOne(const kit::Program& program, const char* folder, const Settings& settings, bool keepSuiteKey,
             Report& report, Totals& totals) {
@@ -223,6 +246,24 @@ void RunOne(const kit::Program& program, const char* folder, const Settings& set
                   left.keys);
   }
   if (trouble.length() > 0) g_part.Add("clean-up: ").Add(trouble.c_str()).Add("\r\n");
+  // The summary is at the end: in the tail once the output was longer than
+  // the head, where the ring is put in order first.
+  DWORD skipped = 0;
+  if (g_capture.tailWritten == 0) {
+    skipped = SkippedIn(g_capture.head, g_capture.headLength);
+  } else if (g_capture.Dropped() == 0) {
+    skipped = SkippedIn(g_capture.tail, g_capture.tailWritten);
+  } else {
+    static char ordered[kit::kCaptureHalf];
+    const DWORD at = g_capture.tailWritten % kit::kCaptureHalf;
+    for (DWORD i = 0; i < kit::kCaptureHalf; ++i) ordered[i] = g_capture.tail[(at + i) % kit::kCaptureHalf];
+    skipped = SkippedIn(ordered, kit::kCaptureHalf);
+  }
+  if (skipped > 0) {
+    g_part.Format("skipped tests: %lu (the output says why)\r\n", skipped);
+    totals.skippedTests += skipped;
+    ++totals.programsWithSkips;
+  }
   AddOutput(report, g_part);
   report.Flush(g_part);
 }
@@ -232,6 +273,9 @@ void AddTotals(const Totals& totals, Text& part) {
       "totals: %lu programs: %lu passed, %lu failed, %lu ended, %lu skipped-not-for-this-release, "
       "%lu not-run-needs-switch\r\n",
       totals.programs, totals.passed, totals.failed, totals.ended, totals.skipped, totals.notRun);
+  if (totals.skippedTests > 0) {
+    part.Format("skipped tests: %lu, in %lu programs\r\n", totals.skippedTests, totals.programsWithSkips);
+  }
   part.Format("verdict: %s\r\n", totals.failed + totals.ended == 0 ? "every program that ran passed"
                                                                      : "some programs failed or were ended");
 }

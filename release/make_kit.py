@@ -8,8 +8,9 @@ manifest that the runner reads (manifest.txt: one "program FILE RELEASES
 KIND" line per program, in the table's order), the text for the maintainer
 (README.txt) and SHA256SUMS.txt. The archive holds the folder, laid out as
 the release package is (finish_package.py): entries in name order, each
-with the same time, mode 0644, deflated at level 9; the texts have Windows
-line ends. Its bytes depend on the files alone. The manifest names the kit
+with the same time, mode 0644, deflated at level 6 (level 9 takes three
+times as long on its 70 MB of programs, for half a percent); the texts have
+Windows line ends. Its bytes depend on the files alone. The manifest names the kit
 by its version and a digest of its programs and files, so that a report
 says which build it came from.
 
@@ -92,7 +93,8 @@ def main():
         with open(os.path.join(args.folder, name), "wb") as f:
             f.write(data)
     seconds = int(os.environ.get("SOURCE_DATE_EPOCH", FIXED_TIME))
-    write_archive(args.zip, {f"{args.name}/{name}": data for name, data in files.items()}, entry_time(seconds))
+    write_archive(args.zip, {f"{args.name}/{name}": data for name, data in files.items()}, entry_time(seconds),
+                  level=6)
 
 
 if __name__ == "__main__":

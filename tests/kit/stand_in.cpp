@@ -25,7 +25,8 @@ int main() {
   std::fflush(stdout);
   for (;;) Sleep(1000);
 #else
-  std::printf("stand-in: the last step ran\n");
+  // Passes with tests skipped, as GoogleTest closes then.
+  std::printf("stand-in: the last step ran\n[  SKIPPED ] 2 tests, listed below:\n");
   return 0;
 #endif
 }
