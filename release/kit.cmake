@@ -49,9 +49,11 @@ function(suite_add_kit target table name)
   add_custom_command(
     OUTPUT ${archive}
     COMMAND ${SUITE_PYTHON} ${PROJECT_SOURCE_DIR}/release/make_kit.py --list ${PROJECT_BINARY_DIR}/kit/${target}.list
-            --runner $<TARGET_FILE:kit_runner> --text ${PROJECT_SOURCE_DIR}/kit/README.txt --name ${name}
+            --runner $<TARGET_FILE:kit_runner> --text ${PROJECT_SOURCE_DIR}/kit/README.txt
+            --changes ${PROJECT_SOURCE_DIR}/tests/kit/changes.txt --name ${name}
             --version ${PROJECT_VERSION} --folder ${folder} --zip ${archive}
     DEPENDS ${depends} ${PROJECT_BINARY_DIR}/kit/${target}.list ${PROJECT_SOURCE_DIR}/kit/README.txt
+            ${PROJECT_SOURCE_DIR}/tests/kit/changes.txt
             ${PROJECT_SOURCE_DIR}/release/make_kit.py ${PROJECT_SOURCE_DIR}/release/finish_package.py
     BYPRODUCTS ${folder}
     COMMENT "Making the test kit ${name}"

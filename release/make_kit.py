@@ -6,7 +6,8 @@ Reads the list that the build writes from the kit's table (lines
 every program and file of it by its file name, the runner (runtests.exe), the
 manifest that the runner reads (manifest.txt: one "program FILE RELEASES
 KIND" line per program, in the table's order), the text for the maintainer
-(README.txt) and SHA256SUMS.txt. The archive holds the folder, laid out as
+(README.txt), the list of what the tests change on a machine
+(CHANGES.txt) and SHA256SUMS.txt. The archive holds the folder, laid out as
 the release package is (finish_package.py): entries in name order, each
 with the same time, mode 0644, deflated at level 6 (level 9 takes three
 times as long on its 70 MB of programs, for half a percent); the texts have
@@ -14,8 +15,8 @@ Windows line ends. Its bytes depend on the files alone. The manifest names the k
 by its version and a digest of its programs and files, so that a report
 says which build it came from.
 
-Usage: make_kit.py --list FILE --runner EXE --text FILE --name NAME
-                   --version VERSION --folder DIR --zip FILE
+Usage: make_kit.py --list FILE --runner EXE --text FILE --changes FILE
+                   --name NAME --version VERSION --folder DIR --zip FILE
 The entries' time is SOURCE_DATE_EPOCH when that is set, else 2000-01-01.
 """
 import argparse
@@ -29,6 +30,7 @@ from finish_package import entry_time, sums_text, windows_lines, write_archive
 RUNNER_NAME = "runtests.exe"
 MANIFEST_NAME = "manifest.txt"
 TEXT_NAME = "README.txt"
+CHANGES_NAME = "CHANGES.txt"
 SUMS_NAME = "SHA256SUMS.txt"
 # 2000-01-01 00:00 UTC: any fixed time would do.
 FIXED_TIME = 946684800
@@ -62,7 +64,7 @@ def add_file(files, sources, path, name=None):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for option in ("--list", "--runner", "--text", "--name", "--version", "--folder", "--zip"):
+    for option in ("--list", "--runner", "--text", "--changes", "--name", "--version", "--folder", "--zip"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
 
@@ -83,8 +85,9 @@ def main():
              f"kit {args.name} {args.version}, digest {digest.hexdigest()[:16]}"]
     lines += [f"program {os.path.basename(path)} {releases} {kind}" for path, releases, kind in programs]
     files[MANIFEST_NAME] = windows_lines(("\n".join(lines) + "\n").encode("ascii"))
-    with open(args.text, "rb") as f:
-        files[TEXT_NAME] = windows_lines(f.read())
+    for name, path in ((TEXT_NAME, args.text), (CHANGES_NAME, args.changes)):
+        with open(path, "rb") as f:
+            files[name] = windows_lines(f.read())
     files[SUMS_NAME] = windows_lines(sums_text(files))
 
     shutil.rmtree(args.folder, ignore_errors=True)
