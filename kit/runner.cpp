@@ -4,11 +4,16 @@
 // machine, then per program its result, exit code, time and output, then
 // the totals. The report grows as the programs run (each part flushed to
 // the disk), so a machine that stops in the middle leaves what was done.
+// It shows nothing: like the shipped programs it is a program of the GUI
+// subsystem without a window (the PE check holds it to their rules), so a
+// double-click in Explorer starts it as quietly as a command prompt does,
+// and no console of its own stays open on the screen; the report is its
+// only output.
 //
 // Switches (either / or - in front, any case):
 //   /last       also runs the programs of kind last, after the report's
-//               totals, as the last step (they end the shell or restart
-//               Windows)
+//               totals, as the last step (they end processes other than
+//               their own, or ask Windows to restart)
 //   /limit:N    N seconds a program may run before it is ended (default 300)
 //
 // Exit code: 0 when every program that ran passed, 1 when one failed or was
