@@ -145,7 +145,7 @@ DWORD RunTranslator(const std::string& arguments, const std::vector<std::string>
     FreeEnvironmentStringsA(block);
     for (const std::string& entry : extraEnvironment) environment.push_back(entry);
   }
-  return suite_test::RunProgram(suite_test::WindowsPath(SUITE_REGMIGRATE_EXE), arguments, 120000, nullptr,
+  return suite_test::RunProgram(suite_test::BuiltFile(SUITE_REGMIGRATE_EXE), arguments, 120000, nullptr,
                                 environment);
 }
 

@@ -75,7 +75,7 @@ class FreshLayout : public Base {
  protected:
   void SetUp() override {
     Base::SetUp();
-    if (this->HasFatalFailure()) return;
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
     DeleteTree(kVideo);
   }
   void TearDown() override {

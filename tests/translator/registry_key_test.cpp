@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "caller.h"
+#include "code_pages.h"
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
@@ -63,7 +64,14 @@ class RegistryKey : public ::testing::Test {
     PutValue(SUITE_HERE, g_a, "mark", REG_DWORD, &one, 4);
     PutValue(SUITE_HERE, g_b, "mark", REG_DWORD, &one, 4);
   }
-  void TearDown() override { suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root); }
+  void TearDown() override {
+    suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root);
+    // Its parents too on a real Windows; under Wine the tests run at once
+    // in one prefix, where another may be about to use them.
+    if (suite_test::OnWine()) return;
+    for (const char* parent : {"Software\\SuiteTests\\RegistryKey", "Software\\SuiteTests"})
+      suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, parent);
+  }
 };
 
 TEST_F(RegistryKey, SamePathInOtherCaseKeepsTheOpenKey) {
@@ -86,6 +94,9 @@ TEST_F(RegistryKey, SamePathInOtherCaseKeepsTheOpenKey) {
 // in 1252 every byte is a character of its own.
 TEST_F(RegistryKey, SamePathComparesByCharactersOfTheCodePage) {
 #ifdef SUITE_EXPECT_CODE_PAGE
+  if (suite_test::StartedWithoutLocale() && GetACP() != SUITE_EXPECT_CODE_PAGE)
+    GTEST_SKIP() << "started without LC_ALL, and the ANSI code page is " << GetACP() << ", not "
+                 << SUITE_EXPECT_CODE_PAGE << " (under Wine it follows LC_ALL)";
   ASSERT_EQ(static_cast<UINT>(SUITE_EXPECT_CODE_PAGE), GetACP());
 #endif
   const bool doubleByte = GetACP() == 932;

@@ -11,6 +11,7 @@
 #include "registry_refusal.h"
 #include "registry_key.h"
 #include "subkey_visit.h"
+#include "suite_test.h"
 #include "suitelib/owners.h"
 
 namespace {
@@ -63,6 +64,8 @@ class SubkeyVisit : public ::testing::Test {
     for (const char* name : {"task2", "task0", "other", "task-1", "task3", "task1"})
       RegDeleteKeyA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
+    // The shared parent only on a real Windows, where the tests run one at a time.
+    if (!suite_test::OnWine()) suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, "Software\\SuiteTests");
   }
   // The indices visited below the test's key (or its subkey below), the
   // first 64 of them: a visit that walks a huge count ends in "...".
