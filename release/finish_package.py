@@ -54,7 +54,7 @@ def sums_text(files):
     return "".join(lines).encode("ascii")
 
 
-def write_archive(path, files, stamp):
+def write_archive(path, files, stamp, level=9):
     temporary = path + ".new"
     with zipfile.ZipFile(temporary, "w") as archive:
         for name in sorted(files):
@@ -62,7 +62,7 @@ def write_archive(path, files, stamp):
             info.create_system = 3  # Unix, so that the mode below is read
             info.external_attr = 0o100644 << 16
             info.compress_type = zipfile.ZIP_DEFLATED
-            archive.writestr(info, files[name], compresslevel=9)
+            archive.writestr(info, files[name], compresslevel=level)
     os.replace(temporary, path)
 
 

@@ -14,9 +14,66 @@ std::string WindowsPath(const std::string& unixPath) {
   return path;
 }
 
-std::string HelperProgram(const char* fileName) { return WindowsPath(SUITE_HELPER_DIR) + "\\" + fileName; }
+bool OnWine() {
+  // Set, the tests take Wine for a real Windows: how their real-machine
+  // paths are tried out under Wine.
+  if (GetEnvironmentVariableA("SUITE_AS_REAL_WINDOWS", nullptr, 0) > 0) return false;
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
 
-std::string ToolProgram(const char* fileName) { return WindowsPath(SUITE_TOOL_DIR) + "\\" + fileName; }
+namespace {
+
+// The file of that name in this program's folder, or empty when there is none.
+std::string Beside(const std::string& fileName) {
+  char self[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (length == 0 || length >= sizeof self) return std::string();
+  std::string path(self, length);
+  const size_t slash = path.find_last_of("\\/");
+  path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + fileName;
+  return Exists(path) ? path : std::string();
+}
+
+// The file of the build folder at that relative path ('/' separated).
+std::string InBuildFolder(const std::string& buildPath) {
+  std::string path = BuildFolder() + "\\" + buildPath;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::string BesideElse(const char* fileName, const char* buildFolder) {
+  const std::string beside = Beside(fileName);
+  return beside.empty() ? InBuildFolder(std::string(buildFolder) + "/" + fileName) : beside;
+}
+
+}  // namespace
+
+const std::string& BuildFolder() {
+  static const std::string folder = [] {
+    char self[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string path(self, length < sizeof self ? length : 0);
+    for (size_t slash = path.find_last_of('\\'); slash != std::string::npos && slash > 0;
+         slash = path.find_last_of('\\', slash - 1)) {
+      path.resize(slash);
+      if (Exists(path + "\\CMakeCache.txt")) return path;
+    }
+    return std::string();
+  }();
+  return folder;
+}
+
+std::string BuiltFile(const std::string& buildPath) {
+  const std::string beside = Beside(buildPath.substr(buildPath.find_last_of('/') + 1));
+  return beside.empty() ? InBuildFolder(buildPath) : beside;
+}
+
+std::string HelperProgram(const char* fileName) { return BesideElse(fileName, SUITE_HELPER_DIR); }
+
+std::string ToolProgram(const char* fileName) { return BesideElse(fileName, SUITE_TOOL_DIR); }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -41,8 +98,42 @@ void RemoveTree(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
+namespace {
+
+// The scratch root of a real machine, one folder per process below one
+// folder of the temporary folder; removed with everything in it when the
+// program ends (its static objects are destroyed), and the folder above it
+// when no other process still has its own there.
+struct RealMachineScratch {
+  std::string parent;
+  std::string root;
+  ~RealMachineScratch() {
+    if (root.empty()) return;
+    RemoveTree(root);
+    RemoveDirectoryA(parent.c_str());
+  }
+};
+RealMachineScratch g_realMachineScratch;
+
+}  // namespace
+
+std::string ScratchRoot() {
+  if (OnWine() && !BuildFolder().empty()) return InBuildFolder(SUITE_SCRATCH_DIR);
+  RealMachineScratch& scratch = g_realMachineScratch;
+  if (scratch.root.empty()) {
+    char temp[MAX_PATH];
+    const DWORD length = GetTempPathA(sizeof temp, temp);
+    std::string folder = length > 0 && length < sizeof temp ? std::string(temp, length) : std::string("C:\\");
+    if (folder.back() != '\\') folder += '\\';
+    scratch.parent = folder + "HaldrunKitScratch";
+    scratch.root = scratch.parent + "\\" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(scratch.parent.c_str(), nullptr);
+  }
+  return scratch.root;
+}
+
 std::string ScratchFolder(const std::string& tag) {
-  const std::string root = WindowsPath(SUITE_SCRATCH_DIR);
+  const std::string root = ScratchRoot();
   CreateDirectoryA(root.c_str(), nullptr);
   const std::string folder = root + "\\" + tag;
   RemoveTree(folder);
@@ -74,7 +165,26 @@ std::string ReadWholeFile(const std::string& path) {
   return content;
 }
 
+std::string ThisRelease() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return std::string();
+  const struct {
+    DWORD platform, major, minor;
+    const char* name;
+  } kReleases[] = {{VER_PLATFORM_WIN32_WINDOWS, 4, 0, "win95"}, {VER_PLATFORM_WIN32_WINDOWS, 4, 10, "win98"},
+                   {VER_PLATFORM_WIN32_WINDOWS, 4, 90, "winme"}, {VER_PLATFORM_WIN32_NT, 4, 0, "nt40"},
+                   {VER_PLATFORM_WIN32_NT, 5, 0, "win2k"},       {VER_PLATFORM_WIN32_NT, 5, 1, "winxp"}};
+  for (const auto& known : kReleases) {
+    if (version.dwPlatformId == known.platform && version.dwMajorVersion == known.major &&
+        version.dwMinorVersion == known.minor)
+      return known.name;
+  }
+  return std::string();
+}
+
 bool EmulateRelease(const std::string& programFileName, const std::string& release) {
+  if (!OnWine()) return release.empty() || release == ThisRelease();
   const std::string keyPath = "Software\\Wine\\AppDefaults\\" + programFileName;
   if (release.empty()) {
     RegDeleteKeyA(HKEY_CURRENT_USER, keyPath.c_str());

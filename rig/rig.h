@@ -15,14 +15,38 @@ namespace rig {
 // The Windows form (Z:\...) of a Unix path.
 std::string WindowsPath(const std::string& unixPath);
 
-// A stand-in or helper program of the build, by file name (e.g. "fakeproc.exe").
+// Whether this process runs under Wine (ntdll exports wine_get_version
+// there; a real Windows has no such export, 95 to ME no ntdll exports at all).
+bool OnWine();
+
+// A file of the build by its path relative to the build folder, as the
+// build's definitions give it (e.g. "translator/regmigrate.exe"): the file
+// of that name beside this program when there is one (the test kit's one
+// flat folder), else the file in the build folder. That folder is found when
+// the program runs (BuildFolder), so that no path of the build is compiled
+// into a test program: two builds of one commit in different folders give
+// the same programs, and the same kit.
+std::string BuiltFile(const std::string& buildPath);
+// The build folder (Windows path, no trailing backslash): the nearest folder
+// above this program that holds CMakeCache.txt; empty where there is none
+// (the kit's folder).
+const std::string& BuildFolder();
+
+// A stand-in or helper program of the build, by file name (e.g.
+// "fakeproc.exe"): beside this program, else in the build's helper folder.
 std::string HelperProgram(const char* fileName);
-// A program of the tools folder, by file name (e.g. "regdump.exe").
+// A program of the tools folder, by file name (e.g. "regdump.exe"): beside
+// this program, else in the build's tools folder.
 std::string ToolProgram(const char* fileName);
 
 // A fresh, empty scratch folder named by tag (Windows path, no trailing
-// backslash). Made anew on every call.
+// backslash). Made anew on every call. For a program of the build tree
+// they lie in the build's scratch folder; elsewhere (the test kit, on a
+// real Windows or in a Wine prefix) in this process's folder below the
+// temporary folder's HaldrunKitScratch (ScratchRoot), which is removed with
+// everything in it when the program ends.
 std::string ScratchFolder(const std::string& tag);
+std::string ScratchRoot();
 
 // Whether a file or folder of that path exists.
 bool Exists(const std::string& path);
@@ -37,8 +61,14 @@ std::string ReadWholeFile(const std::string& path);
 
 // Makes programs of this file name see the given Windows release from their
 // next start: "win95", "win98", "winme", "nt40", "win2k", "winxp". An empty
-// release removes the setting.
+// release removes the setting. That is Wine's setting (AppDefaults): on a
+// real Windows only its own release can be had (true), any other gives
+// false, and nothing is written.
 bool EmulateRelease(const std::string& programFileName, const std::string& release);
+
+// The release this program runs on, as EmulateRelease names them; empty for
+// any other (Wine's default is Windows 7).
+std::string ThisRelease();
 
 // A started child process; ended (if still running) and closed when dropped.
 class Child {

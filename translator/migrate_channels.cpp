@@ -77,8 +77,10 @@ void CTranslatorApp::MigrateFmChannels() {
   if (data.Open(kDataKey)) return;
   ReadChannelList(&list, total, &plan);
 
-  // From here on only the new layout is written.
-  if (!data.Create(kDataKey)) return;
+  // From here on only the new layout is written. "Data" is made below the
+  // list's own handle: a list that another program removed meanwhile stays
+  // removed, and then nothing at all is written.
+  if (!data.CreateSubkey(list, kDataName)) return;
   CString frequencyName;
   for (uint32_t r = 0; r < plan.count; ++r) {
     PlannedChannel* planned = &plan.channels[r];

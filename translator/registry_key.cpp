@@ -28,7 +28,7 @@ bool CRegistryKey::Answer(LONG status) {
   return status == ERROR_SUCCESS;
 }
 
-bool CRegistryKey::OpenOrCreate(const char* path, bool create) {
+bool CRegistryKey::OpenOrCreate(const char* path, bool create, HKEY parent, const char* name) {
   if (m_hKey) {
     return SameTextNoCase(path, m_strPath);
   }
@@ -39,7 +39,13 @@ bool CRegistryKey::OpenOrCreate(const char* path, bool create) {
   LONG status;
   if (create) {
     DWORD disposition = 0;
-    status = RegCreateKeyExA(m_hRootKey, m_strPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+    HKEY base = m_hRootKey;
+    const char* relative = m_strPath;
+    if (parent != nullptr) {
+      base = parent;
+      relative = name;
+    }
+    status = RegCreateKeyExA(base, relative, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                              m_hKey.put(), &disposition);
   } else {
     status = RegOpenKeyExA(m_hRootKey, m_strPath, 0, KEY_ALL_ACCESS, m_hKey.put());
@@ -50,6 +56,13 @@ bool CRegistryKey::OpenOrCreate(const char* path, bool create) {
 int CRegistryKey::Open(const char* path) { return OpenOrCreate(path, false); }
 
 int CRegistryKey::Create(const char* path) { return OpenOrCreate(path, true); }
+
+int CRegistryKey::CreateSubkey(const CRegistryKey& parent, const char* name) {
+  if (!parent.m_hKey) return Answer(ERROR_INVALID_HANDLE);
+  CString path;
+  if (!path.Format("%s\\%s", static_cast<const char*>(parent.m_strPath), name)) return Answer(ERROR_NOT_ENOUGH_MEMORY);
+  return OpenOrCreate(path, true, parent.m_hKey.get(), name);
+}
 
 int CRegistryKey::Close() {
   if (!m_hKey) return 0;

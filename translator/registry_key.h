@@ -20,6 +20,10 @@ class CRegistryKey {
   int Open(const char* path);
   // As Open, creating the key when it does not exist.
   int Create(const char* path);
+  // As Create, for the subkey name of the key that parent holds open, made
+  // through parent's handle: a parent that another program removed since it
+  // was opened gets no subkey and is not made again (the create fails).
+  int CreateSubkey(const CRegistryKey& parent, const char* name);
   // Flushes and closes the open key; 0 when none is open.
   int Close();
 
@@ -52,7 +56,9 @@ class CRegistryKey {
   LONG LastStatus() const { return m_lLastStatus; }
 
  private:
-  bool OpenOrCreate(const char* path, bool create);
+  // Opens or creates path below the root, or, with a parent handle, its
+  // subkey name (path is then parent's path and name).
+  bool OpenOrCreate(const char* path, bool create, HKEY parent = nullptr, const char* name = nullptr);
   // Keeps status as the last one; true for ERROR_SUCCESS.
   bool Answer(LONG status);
   // One read into a buffer of the handle's own (no size check first).

@@ -7,4 +7,5 @@ constexpr char kTasksKey[] = "Software\\Haldrun\\Video\\ZKWarden\\TaskToDo";
 constexpr char kCodecKey[] = "Software\\Haldrun\\Video\\ZKFM\\Codec";
 constexpr char kProfileKey[] = "Software\\Haldrun\\Video\\ZKTV\\ProfileName";
 constexpr char kChannelKey[] = "Software\\Haldrun\\Video\\ZKFM\\Channel";
+constexpr char kDataName[] = "Data";
 constexpr char kDataKey[] = "Software\\Haldrun\\Video\\ZKFM\\Channel\\Data";

@@ -4,7 +4,8 @@ state its figures as the tree has them.
 
 The texts: every Markdown file of the tree (README.md, docs/, bench/, ...),
 the plain texts that ship alone (the release package's notes for installer
-authors, release/INSTALLING.txt.in, and every README.txt) and the comments
+authors, release/INSTALLING.txt.in, the kit's list of what it changes,
+tests/kit/changes.txt, and every README.txt) and the comments
 of the example setup (examples/installer/*.nsi).
 
 - Every repository path they name, in backticks or as a link (in the plain
@@ -54,7 +55,7 @@ PATH_SUFFIXES = (".cpp", ".h", ".c", ".py", ".sh", ".cmake", ".txt", ".md", ".in
 SKIP_DIRS = {".git"}
 SETTINGS_PAGE = "docs/settings.md"
 # Texts read as plain text (no Markdown): every word may be a name.
-PLAIN_TEXTS = ("release/INSTALLING.txt.in", "README.txt", "*/README.txt")
+PLAIN_TEXTS = ("release/INSTALLING.txt.in", "README.txt", "*/README.txt", "tests/kit/changes.txt")
 SETUP_SCRIPTS = "examples/installer/*.nsi"
 # What the tree's own words are read from (documents cannot vouch for
 # themselves); the check's own fixtures are no part of the tree.
@@ -72,11 +73,12 @@ class Fact:
     (its group is the stated value). The home and the notes that ship alone
     may state it; every other text links to the home."""
 
-    def __init__(self, name, home, source, pattern, stated, anywhere=False, unit=1):
+    def __init__(self, name, home, source, pattern, stated, anywhere=False, unit=1, times=1):
         self.name, self.home, self.source, self.pattern = name, home, source, pattern
         self.stated = re.compile(stated.replace(" ", r"\s+"))  # a statement may wrap
         self.anywhere = anywhere  # a constant of a format or an example, which any text may give
         self.unit = unit  # the text states the value in units of this many (1024: KB)
+        self.times = times  # the text states this many times the value
 
 
 def number(text):
@@ -108,6 +110,19 @@ FACTS = [
          r"sizes=\((\d+ \d+ \d+)\)", r"default (\d+, \d+, \d+)"),
     Fact("the benchmark's runs per size", "docs/settings.md", "scripts/bench.sh",
          r"BENCH_REPEATS:-(\d+)", r"`BENCH_REPEATS` \| (\d+)|BENCH_REPEATS`?[^.|]*default (\d+)"),
+    Fact("the kit benchmark's runs", "docs/settings.md", "scripts/bench_kit.sh",
+         r"BENCH_REPEATS:-(\d+)", r"(\d+) \(`scripts/bench_kit.sh`\)"),
+    Fact("the kit benchmark's programs a run", "bench/README.md", "scripts/bench_kit.sh",
+         r'"\$\{1:-(\d+)\}"', r"bench_kit.sh \[COUNT\]` \(default (\d+)"),
+    Fact("the wrapper's wait for a prefix's start", "docs/settings.md", "scripts/wine-run.in",
+         r"SUITE_WINE_READY_WAIT:-(\d+)",
+         r"`SUITE_WINE_READY_WAIT` \| (\d+)|SUITE_WINE_READY_WAIT` seconds \(default (\d+)|not ready after (\d+) s"),
+    Fact("the kit runner's time limit", "docs/testing.md", "kit/runner.cpp",
+         r"kDefaultLimitSeconds = (\d+)", r"\((\d+) s each at most|each at most (\d+) seconds|at most (\d+) seconds;"),
+    Fact("the kit report's output kept at each end", "docs/testing.md", "kit/run_program.h",
+         r"kCaptureHalf = (\d+) \* 1024", r"(?:first|last) (\d+) KB"),
+    Fact("the kit report's output kept", "docs/testing.md", "kit/run_program.h",
+         r"kCaptureHalf = (\d+) \* 1024", r"at most (\d+) KB of it", times=2),
     Fact("a test's time limit", "docs/troubleshooting.md", "tests/CMakeLists.txt",
          r"set\(props TIMEOUT (\d+)\)", r"`TIMEOUT`[^)]*?(\d+) s by default"),
 ] + [
@@ -146,7 +161,7 @@ def tracked_files(root):
     try:
         out = subprocess.run(["git", "-C", root, "ls-files"], check=True,
                              capture_output=True, text=True).stdout
-        files = [line for line in out.splitlines() if line]
+        files = sorted({line for line in out.splitlines() if line})  # once, even while merging
         if files:
             return files
     except (OSError, subprocess.CalledProcessError):
@@ -301,8 +316,9 @@ def settings_read(root, files):
     the test programs take from the environment."""
     found = {}
     patterns = [
-        (lambda f: f.endswith((".sh", ".in")) or f.startswith("scripts/"),
-         r"\$\{([A-Z][A-Z0-9_]*):?[-=]"),
+        # The scripts and the wrapper (a test's own script hands variables to
+        # its stand-ins: those are no settings).
+        (lambda f: f.startswith(("scripts/", ".ci/")), r"\$\{([A-Z][A-Z0-9_]*):?[-=]"),
         (lambda f: f.endswith((".cmake", "CMakeLists.txt")),
          r"\boption\((\w+)|\bset\((\w+)[^)\n]*\bCACHE\b(?![^)\n]*\bFORCE\b)|\$ENV\{(\w+)\}|"
          r"\bfind_program\((SUITE_\w+)"),
@@ -341,8 +357,8 @@ def fact_faults(tree, texts):
             faults.append(f"{fact.source}: no longer gives {fact.name} (tests/docs/check_doc_paths.py, FACTS)")
             continue
         value = match.group(1)
-        if fact.unit != 1:
-            value = str(int(value) // fact.unit)
+        if fact.unit != 1 or fact.times != 1:
+            value = str(int(value) * fact.times // fact.unit)
         for doc, text in texts:
             for stated in fact.stated.finditer(text):
                 said = next(g for g in stated.groups() if g)

@@ -38,7 +38,7 @@ class CodePagePaths : public suite_test::CodePageTest {
  protected:
   void SetUp() override {
     CodePageTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_TRUE(systemHook_.installed() && windowsHook_.installed());
     // Folders of this test and code page alone: the tests run in parallel.
     const std::string cp =
@@ -56,7 +56,7 @@ class CodePagePaths : public suite_test::CodePageTest {
     ASSERT_TRUE(SetEnvironmentVariableA("TEMP", (temp_ + "\\").c_str()));
     char tempPath[MAX_PATH];
     ASSERT_EQ(temp_ + "\\", std::string(tempPath, GetTempPathA(sizeof tempPath, tempPath)));
-    versioned_ = suite_test::WindowsPath(SUITE_VERSIONED_EXE);
+    versioned_ = suite_test::BuiltFile(SUITE_VERSIONED_EXE);
   }
   void TearDown() override { SetCurrentDirectoryA(savedCurrent_); }
 

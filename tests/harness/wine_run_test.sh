@@ -4,7 +4,8 @@
 # signal after the program has reported (of SIGKILL only after it passed), is
 # started again, at most twice; a Windows program's own crash, a reported
 # failure (whatever died after it, Wine or the emulator), a deliberate kill
-# or a plain failure ends the run at once with its own status.
+# or a plain failure ends the run at once with its own status. A prefix
+# whose start hangs is started again, at most twice, or waited for.
 #
 #   wine_run_test.sh WINE_RUN SCRATCH
 set -u
@@ -29,12 +30,48 @@ failures=0
 # started), "term" (Wine is ended by SIGTERM), "killed" (the wineserver
 # kills Wine after the program passed), "killed_unreported" (a kill before the
 # program reported anything), "fail" or "ok".
-for tool in wineboot wineserver; do
-  printf '#!/bin/sh\nexit 0\n' > "$scratch/bin/$tool"
-done
+# The first program's start ("wine cmd") leaves a wineboot.exe running for
+# BOOT_SECONDS (default 60) at its first HANG_BOOTS starts (default none);
+# the stand-in wineserver's -k ends it.
+# The stand-in wineboot, which makes the template, hangs at its first
+# HANG_TEMPLATE starts.
+cat > "$scratch/bin/wineboot" <<'WINEBOOT'
+#!/bin/sh
+made=$(($(cat "$SCRIPT.templates" 2>/dev/null || echo 0) + 1))
+echo "$made" > "$SCRIPT.templates"
+[ "$made" -le "${HANG_TEMPLATE:-0}" ] && exec sleep 60
+exit 0
+WINEBOOT
+cat > "$scratch/bin/wineserver" <<'SERVER'
+#!/bin/sh
+if [ "$1" = -k ] && [ -f "$SCRIPT.boot" ]; then
+  kill "$(cat "$SCRIPT.boot")" 2>/dev/null
+  rm -f "$SCRIPT.boot"
+fi
+exit 0
+SERVER
+cat > "$scratch/bin/wineboot.exe" <<'BOOT'
+#!/bin/sh
+trap 'kill "$child"; exit 1' TERM
+touch "$SCRIPT.booted"
+sleep "${BOOT_SECONDS:-60}" &
+child=$!
+wait "$child"
+BOOT
 cat > "$scratch/bin/wine" <<'WINE'
 #!/bin/sh
-[ "$1" = cmd ] && exit 0
+if [ "$1" = cmd ]; then
+  boots=$(($(cat "$SCRIPT.boots" 2>/dev/null || echo 0) + 1))
+  echo "$boots" > "$SCRIPT.boots"
+  if [ "$boots" -le "${HANG_BOOTS:-0}" ]; then
+    rm -f "$SCRIPT.booted"
+    "$(dirname "$0")/wineboot.exe" &
+    echo $! > "$SCRIPT.boot"
+    # As Wine's first program does, end only once wineboot runs.
+    while [ ! -f "$SCRIPT.booted" ]; do sleep 0.05; done
+  fi
+  exit 0
+fi
 n=$(($(cat "$SCRIPT.count" 2>/dev/null || echo 0) + 1))
 echo "$n" > "$SCRIPT.count"
 step=$(sed -n "${n}p" "$SCRIPT")
@@ -106,6 +143,39 @@ wine_ended_deliberately term,ok 143 1
 killed_after_passing killed,ok 0 2
 killed_after_a_failed_test failed_killed,ok 137 1
 killed_before_reporting killed_unreported,ok 137 1
+CASES
+
+# A prefix whose start hangs (wineboot still running after the wait) has its
+# server ended and started again, at most twice, each time said once; the
+# third start is waited for until it ends. Either way the program then runs
+# once, as in a prefix that was ready at once.
+# The same for the template, made anew for such a case: a try that hangs
+# is ended and the template made again, once.
+# case: hanging starts, seconds each hangs, hanging templates, notes wanted
+while read -r name hangs seconds templates want_notes; do
+  script="$scratch/$name"
+  echo ok > "$script"
+  [ "$templates" -gt 0 ] && rm -rf "$scratch/wine"
+  # A wait that leaves room for a start on a loaded machine, where even the
+  # stand-ins may take a second or two.
+  out=$(PATH="$scratch/bin:$PATH" SCRIPT="$script" HANG_BOOTS=$hangs BOOT_SECONDS=$seconds \
+        HANG_TEMPLATE=$templates SUITE_WINE_READY_WAIT=5 "$wine_run" probe.exe 2>&1)
+  rc=$?
+  notes=$(echo "$out" | grep -c -e '^wine-run: prefix main not ready after 5 s (wineboot still running), starting its server again$' \
+          -e '^wine-run: the template prefix was not made after 15 s (wineboot still running), making it again$')
+  lingering=
+  # (A wineboot that has ended may stay a zombie, with no command line.)
+  [ -f "$script.boot" ] && grep -qF wineboot.exe "/proc/$(cat "$script.boot")/cmdline" 2>/dev/null && lingering=yes
+  if [ "$rc" != 0 ] || [ "$(cat "$script.count")" != 1 ] || [ "$notes" != "$want_notes" ] || [ -n "$lingering" ]; then
+    echo "FAILED $name ($hangs hanging starts of $seconds s, $templates hanging templates): status $rc after $(cat "$script.count") starts and $notes notes, wanted 0 after 1 and $want_notes"
+    echo "$out" | sed 's/^/  | /'
+    failures=$((failures + 1))
+  fi
+done <<'CASES'
+boot_is_ready 0 0 0 0
+boot_hangs_once 1 60 0 1
+boot_hangs_at_every_start 3 7 0 2
+template_hangs_once 0 0 1 1
 CASES
 
 [ "$failures" -eq 0 ] && echo "all cases passed"

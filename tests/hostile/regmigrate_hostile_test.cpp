@@ -766,10 +766,10 @@ std::vector<std::uint64_t> Seeds() {
 }
 
 TEST(RegmigrateHostile, RandomOldLayoutsConvertConsistently) {
-  const std::string program = suite_test::WindowsPath(SUITE_REGMIGRATE_EXE);
+  const std::string program = suite_test::BuiltFile(SUITE_REGMIGRATE_EXE);
   for (std::uint64_t seed : Seeds()) {
     SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun alone with SUITE_HOSTILE_SEED=" + std::to_string(seed) + ")");
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, layout::kSuite);
+    suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, layout::kSuite);
     const OldLayout old = Generate(seed);
     ASSERT_TRUE(WriteOldLayout(old));
     const std::map<std::string, Stored> listBefore = ReadAllValues(kChannel);
@@ -789,7 +789,7 @@ TEST(RegmigrateHostile, RandomOldLayoutsConvertConsistently) {
     CheckTasks(old, before, after);
     CheckFm(old, listBefore);
   }
-  RegDeleteTreeA(HKEY_LOCAL_MACHINE, layout::kSuite);
+  suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, layout::kSuite);
 }
 
 }  // namespace

@@ -17,12 +17,26 @@ and 6x86 processors, none of which has CMOV.
 Usage: check_pe.py --objdump OBJDUMP --allowlist FILE [--allowlist FILE ...]
                    [--forbid-dll DLL ...] [--loading-only]
                    [--expect-failure TEXT ...] PROGRAM
+       check_pe.py --objdump OBJDUMP --allowlist FILE ... --release-list FILE ...
+                   --kit-table TABLE --kit-program NAME [--need FILE ...]
+                   [--expect-failure TEXT ...] PROGRAM
 
 Several allowlists add up. --loading-only checks another program that links
 the library: only whether it loads on every target release (header, DLLs,
 each import on the allowlist). It may import mingw-w64's C runtime
 msvcrt.dll and make windows, and its instructions are its own affair; those
 rules belong to the suite's two shipped programs.
+
+--kit-table checks a program of the test kit instead: the table
+(tests/kit/programs.txt) names the releases it runs on, and each of its
+imports must exist on each of them. The allowlists' functions exist on all
+six releases (those of msvcrt.dll on all but Windows 95, which has no C
+runtime DLL); --release-list files name the releases of further functions
+(one line each: DLL, function, the first release of the 95 family and of
+the NT family that has it, '-' for none, and the source). Each --need file
+(a helper program or DLL that the test starts or loads) is held to the same
+releases. Programs that import no C runtime DLL (those built on the
+programs' own start-up) are held to the 486 too.
 
 With --expect-failure the roles turn round (the checker's own test): every
 TEXT must appear in some failure message, and the exit code says whether
@@ -61,18 +75,103 @@ PREFIXES = {"lock", "rep", "repz", "repnz", "repe", "repne", "data16", "addr16",
 RUNTIME_LOOKUP_ONLY = {"CreateToolhelp32Snapshot", "Process32First", "Process32Next"}
 
 
+RELEASES_95 = ("win95", "win98", "winme")
+RELEASES_NT = ("nt40", "win2k", "winxp")
+RELEASES = RELEASES_95 + RELEASES_NT
+
+
+def table_rows(path):
+    """(line number, fields, line) of each line of a list or table that holds
+    more than a comment."""
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            fields = line.split("#", 1)[0].split()
+            if fields:
+                yield number, fields, line.strip()
+
+
+def read_release_list(path):
+    """Returns {(dll, function): {release}}; a line is 'DLL Function first95 firstNT source...'."""
+    found = {}
+    for number, fields, line in table_rows(path):
+        if (len(fields) < 5 or fields[2] not in RELEASES_95 + ("-",)
+                or fields[3] not in RELEASES_NT + ("-",)):
+            sys.exit(f"{path}:{number}: want 'DLL Function first95|- firstNT|- source', got {line!r}")
+        releases = set()
+        for family, first in ((RELEASES_95, fields[2]), (RELEASES_NT, fields[3])):
+            if first != "-":
+                releases.update(family[family.index(first):])
+        found[(fields[0].lower(), fields[1])] = releases
+    return found
+
+
+def read_kit_table(path):
+    """Returns {program: (releases, kind, needs)} from the kit's table."""
+    table = {}
+    for number, fields, line in table_rows(path):
+        releases = fields[1].split(",") if len(fields) > 2 else []
+        if len(fields) < 3 or fields[2] not in ("run", "last") or not releases or any(
+                r not in RELEASES for r in releases):
+            sys.exit(f"{path}:{number}: want 'program releases run|last needs...', got {line!r}")
+        table[fields[0]] = (releases, fields[2], fields[3:])
+    return table
+
+
+def check_releases(header, imports, availability, releases):
+    """Failures of a kit program (or a file it needs) on the given releases."""
+    failures = []
+    if header["format"] != "pei-i386" or header["Magic"] != "010b":
+        failures.append(f"not PE32 i386 (format {header['format']}, magic {header['Magic']})")
+    for key, what in (("Subsystem", "subsystem"), ("OSystem", "OS")):
+        version = (header[f"Major{key}Version"], header[f"Minor{key}Version"])
+        if version != ("4", "0"):
+            failures.append(f"{what} version {version[0]}.{version[1]}, want 4.0")
+    if header["delay_imports"]:
+        failures.append("has delay-loaded imports (not checked, and unknown to Windows 95)")
+    for dll, functions in imports.items():
+        low = dll.lower()
+        if re.match(r"lib(gcc|stdc\+\+|winpthread)", low):
+            failures.append(f"imports the runtime DLL {dll} (not linked statically)")
+            continue
+        if low == "msvcrt.dll":
+            if "win95" in releases:
+                failures.append(f"imports the C runtime DLL {dll}, which win95 lacks")
+        elif C_RUNTIME_DLL.match(low):
+            failures.append(f"imports the C runtime DLL {dll}, which no release has as shipped")
+            continue
+        elif low not in SYSTEM_DLLS:
+            failures.append(f"imports {dll}, which is not a system DLL")
+            continue
+        for fn in functions:
+            if fn.startswith("#"):
+                failures.append(f"imports {dll} ordinal {fn[1:]} by number")
+                continue
+            have = availability.get((low, fn), set())
+            lacking = [r for r in releases if r not in have and not (low == "msvcrt.dll" and r == "win95")]
+            if lacking:
+                failures.append(f"imports {dll} {fn}, which {', '.join(lacking)} "
+                                f"{'lacks' if len(lacking) == 1 else 'lack'}")
+    return failures
+
+
+def kit_availability(allowed, release_lists):
+    """{(dll, function): {release}}: the allowlists' functions on every
+    release (msvcrt.dll's on those that have it), then the release lists."""
+    availability = {}
+    for dll, fn in allowed:
+        availability[(dll, fn)] = set(RELEASES) - ({"win95"} if dll == "msvcrt.dll" else set())
+    for path in release_lists:
+        availability.update(read_release_list(path))
+    return availability
+
+
 def read_allowlist(path):
     """Returns {(dll, function)}; a line is 'DLL Function  source...'."""
     allowed = set()
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            text = line.split("#", 1)[0].strip()
-            if not text:
-                continue
-            fields = text.split()
-            if len(fields) < 3:
-                sys.exit(f"{path}:{number}: want 'DLL Function source', got {line.strip()!r}")
-            allowed.add((fields[0].lower(), fields[1]))
+    for number, fields, line in table_rows(path):
+        if len(fields) < 3:
+            sys.exit(f"{path}:{number}: want 'DLL Function source', got {line!r}")
+        allowed.add((fields[0].lower(), fields[1]))
     return allowed
 
 
@@ -182,10 +281,16 @@ def main():
     parser.add_argument("--forbid-dll", action="append", default=[])
     parser.add_argument("--loading-only", action="store_true")
     parser.add_argument("--expect-failure", action="append", default=[])
+    parser.add_argument("--release-list", action="append", default=[])
+    parser.add_argument("--kit-table")
+    parser.add_argument("--kit-program")
+    parser.add_argument("--need", action="append", default=[])
     parser.add_argument("program")
     args = parser.parse_args()
 
     allowed = set().union(*(read_allowlist(path) for path in args.allowlist))
+    if args.kit_table:
+        return check_kit_program(args, allowed)
     dump = subprocess.run([args.objdump, "-p", args.program], capture_output=True, text=True)
     if dump.returncode != 0:
         sys.exit(f"{args.objdump} failed: {dump.stderr.strip()}")
@@ -213,14 +318,49 @@ def main():
     for failure in failures:
         print(f"FAIL {name}: {failure}")
 
-    if args.expect_failure:
-        missing = [t for t in args.expect_failure if not any(t in f for f in failures)]
+    return verdict(failures, args.expect_failure)
+
+
+def verdict(failures, expected):
+    """The exit code: failures fail, unless they were expected (the checker's own test)."""
+    if expected:
+        missing = [t for t in expected if not any(t in f for f in failures)]
         for text in missing:
             print(f"the check did not report: {text}")
         if not missing:
-            print(f"every expected failure was reported ({len(args.expect_failure)})")
+            print(f"every expected failure was reported ({len(expected)})")
         return 1 if missing else 0
     return 1 if failures else 0
+
+
+def objdump(tool, option, path):
+    run = subprocess.run([tool, option, path], capture_output=True, text=True)
+    if run.returncode != 0:
+        sys.exit(f"{tool} {option} {path} failed: {run.stderr.strip()}")
+    return run.stdout
+
+
+def check_kit_program(args, allowed):
+    table = read_kit_table(args.kit_table)
+    if args.kit_program not in table:
+        sys.exit(f"{args.kit_table}: no row for {args.kit_program}")
+    releases = table[args.kit_program][0]
+    availability = kit_availability(allowed, args.release_list)
+    failures = []
+    print(f"{args.kit_program}: on {','.join(releases)}")
+    for path in [args.program] + args.need:
+        name = os.path.basename(path)
+        header, imports = parse_objdump(objdump(args.objdump, "-p", path))
+        found = check_releases(header, imports, availability, releases)
+        if not any(dll.lower() == "msvcrt.dll" for dll in imports):
+            for address, text in instructions_beyond_486(objdump(args.objdump, "-d", path))[:20]:
+                found.append(f"instruction a 486 lacks at {address}: {text}")
+        total = sum(len(v) for v in imports.values())
+        print(f"  {name}: {total} imported functions from {len(imports)} DLLs")
+        failures += [f"{name}: {failure}" for failure in found]
+    for failure in failures:
+        print(f"FAIL {args.kit_program}: {failure}")
+    return verdict(failures, args.expect_failure)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@ static BOOL CALLBACK CountMonitor(HMONITOR, HDC, LPRECT, LPARAM data) {
 
 int main() {
   HANDLE list = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  HANDLE self = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
+  CloseHandle(self);
   int monitors = 0;
   EnumDisplayMonitors(nullptr, nullptr, CountMonitor, reinterpret_cast<LPARAM>(&monitors));
   HDC screen = GetDC(nullptr);

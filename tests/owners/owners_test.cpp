@@ -59,6 +59,7 @@ TEST(Owner, RegistryOpensFillTheSlotOrLeaveItEmpty) {
   EXPECT_TRUE(key.valid());
   key.reset();
   suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, path);
+  if (!suite_test::OnWine()) suite_test::DeleteKeyIfEmpty(HKEY_CURRENT_USER, "Software\\SuiteTests");
 }
 
 // A failed call of each kind leaves its owner empty: each kind has the
@@ -81,9 +82,13 @@ TEST(ToolhelpSnapshot, FailureValueIsInvalidHandleValue) {
   // of a failed call holds nothing to close.
   const suite::ToolhelpSnapshot failed(INVALID_HANDLE_VALUE);
   EXPECT_FALSE(failed.valid());
+  // Looked up, as the library does: NT 4.0 has no Toolhelp functions.
+  const auto create = reinterpret_cast<decltype(&CreateToolhelp32Snapshot)>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateToolhelp32Snapshot")));
+  if (create == nullptr) GTEST_SKIP() << "KERNEL32 has no CreateToolhelp32Snapshot here (NT 4.0)";
   HANDLE taken = nullptr;
   {
-    const suite::ToolhelpSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    const suite::ToolhelpSnapshot snapshot(create(TH32CS_SNAPPROCESS, 0));
     ASSERT_TRUE(snapshot.valid());
     taken = snapshot.get();
     EXPECT_TRUE(HandleIsOpen(taken));

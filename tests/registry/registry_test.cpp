@@ -97,7 +97,12 @@ class RegistryHelpers : public ::testing::Test {
     key_ = std::string(kRoot) + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, key_);
   }
-  void TearDown() override { suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, key_); }
+  void TearDown() override {
+    suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, key_);
+    // Its parent too on a real Windows; under Wine the tests run at once in
+    // one prefix, where another may be about to use it.
+    if (!suite_test::OnWine()) suite_test::DeleteKeyIfEmpty(HKEY_CURRENT_USER, kRoot);
+  }
   std::string key_;
 };
 
@@ -375,7 +380,12 @@ SYSTEMTIME LocalNow(suite_test::Caller caller) {
   SYSTEMTIME local, utc;
   GetLocalTime(&local);
   GetSystemTime(&utc);
-  EXPECT_NE(local.wDay, utc.wDay) << "the zone must move the local date away from UTC's";
+  // Started in the machine's own zone (the test kit, a real Windows), the
+  // stamps are still held to its local time; only a stamp of UTC may then
+  // pass unseen.
+  if (suite_test::ZoneSetByTheBuild()) {
+    EXPECT_NE(local.wDay, utc.wDay) << "the zone must move the local date away from UTC's";
+  }
   return local;
 }
 
@@ -396,7 +406,22 @@ bool TextOfASecondBetween(const std::string& text, SYSTEMTIME first, const SYSTE
 
 LONG WINAPI FailingSetValue(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
 
-TEST(TimeStamps, EntryAndExitTimesHoldTheTimeTextWithItsLineFeed) {
+// The stamps write fixed keys of the suite: each test names the tree it
+// writes, which goes after the test, and the suite's key too when nothing
+// else is left in it (the two tests run at once in one prefix: each removes
+// only its own).
+class TimeStamps : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (written_ == nullptr) return;
+    suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, written_);
+    suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, "Software\\Haldrun");
+  }
+  const char* written_ = nullptr;
+};
+
+TEST_F(TimeStamps, EntryAndExitTimesHoldTheTimeTextWithItsLineFeed) {
+  written_ = "Software\\Haldrun\\Zentaro";
   for (auto stamp : {StampEntryTime, StampExitTime}) {
     const char* value = stamp == StampEntryTime ? "Entry_Time" : "Exit_Time";
     SetValueRecorder recorder;
@@ -422,7 +447,8 @@ TEST(TimeStamps, EntryAndExitTimesHoldTheTimeTextWithItsLineFeed) {
   EXPECT_EQ(0, StampExitTime());
 }
 
-TEST(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
+TEST_F(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
+  written_ = "Software\\Haldrun\\TemberUpdate";
   suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate");
   char text[300];
   std::memset(text, 0xbd, sizeof text);

@@ -23,7 +23,7 @@ const DWORD kRunTimeout = 60000;
 std::string RestarterAs(const std::string& release, const std::string& tag) {
   const std::string name = "restarter_" + tag + ".exe";
   const std::string path = suite_test::ScratchFolder("restarter_" + tag) + "\\" + name;
-  if (!suite_test::CopyFileTo(suite_test::WindowsPath(SUITE_RESTARTER_EXE), path)) return std::string();
+  if (!suite_test::CopyFileTo(suite_test::BuiltFile(SUITE_RESTARTER_EXE), path)) return std::string();
   if (!suite_test::EmulateRelease(name, release)) return std::string();
   return path;
 }
@@ -79,6 +79,10 @@ class Restarter : public ::testing::TestWithParam<ReleaseCase> {};
 
 TEST_P(Restarter, ActsOnlyOnWindows98AndMe) {
   const ReleaseCase& c = GetParam();
+  if (!suite_test::OnWine() && suite_test::ThisRelease() != c.release)
+    GTEST_SKIP() << "not under Wine: this machine is "
+                 << (suite_test::ThisRelease().empty() ? "none of the six releases" : suite_test::ThisRelease())
+                 << ", and only Wine makes a program see another release";
   const std::string tag = c.release;
   Child lower, upper, iexplorer, old;
   ASSERT_TRUE(StartAs(lower, tag + "_lower", "explorer.exe"));
@@ -116,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Releases, Restarter,
 
 // Another holder of the mutex, owning it or not, stops every copy at once.
 TEST(RestarterGuard, AnyHolderOfTheMutexStopsEveryCopy) {
+  SUITE_SKIP_UNLESS_WINE("the copies must act as on Windows 98, which only Wine makes them see here");
   for (const char* ownership : {"--own", ""}) {
     SCOPED_TRACE(*ownership ? "owned" : "not owned");
     Child holder, shell;
@@ -140,6 +145,7 @@ TEST(RestarterGuard, AnyHolderOfTheMutexStopsEveryCopy) {
 // on scheduling, so this shows only that racing copies end cleanly; that the
 // loser of the race stays out is shown in process (restarter_run_test).
 TEST(RestarterGuard, CopiesStartedTogetherAllEndWithZero) {
+  SUITE_SKIP_UNLESS_WINE("the copies must act as on Windows 98, which only Wine makes them see here");
   Child shell;
   ASSERT_TRUE(StartAs(shell, "together_shell", "explorer.exe"));
   const std::string restarter = RestarterAs("win98", "together");

@@ -29,7 +29,7 @@ class CodePageShell : public suite_test::CodePageTest {
  protected:
   void SetUp() override {
     CodePageTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_TRUE(hook_.installed());
     g_restartCalls = 0;
   }

@@ -1,5 +1,5 @@
 // The double-byte ANSI code pages that tests run under (Wine takes the code
-// page from LC_ALL of the wine process), each with characters whose bytes
+// page from LC_ALL of the wine process; a real Windows has its own), each with characters whose bytes
 // a byte-by-byte walk misreads.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+
 
 namespace suite_test {
 
@@ -27,18 +28,27 @@ inline const DoubleByteCodePage* CodePageOfLocale(const char* locale) {
       {"zh_TW.UTF-8", 950, "\xA5\x5C", "\xB3\x5C"},  // 功, 許
   };
   for (const DoubleByteCodePage& page : kPages) {
-    if (std::strcmp(page.locale, locale) == 0) return &page;
+    if (locale != nullptr ? std::strcmp(page.locale, locale) == 0 : page.codePage == GetACP()) return &page;
   }
   return nullptr;
 }
 
-// The code page that this test program was started for (its LC_ALL), or
-// null when it runs under another locale.
+// The code page that this test program was started for: that of its LC_ALL
+// (null for another locale); without LC_ALL (a run outside the build's
+// tests: the test kit, a real Windows) the ANSI code page's, when it is one
+// of them.
 inline const DoubleByteCodePage* StartedCodePage() {
   char locale[64] = "";
   const DWORD length = GetEnvironmentVariableA("LC_ALL", locale, sizeof locale);
+  if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return CodePageOfLocale(nullptr);
   if (length == 0 || length >= sizeof locale) return nullptr;
   return CodePageOfLocale(locale);
+}
+
+// Whether this program was started without LC_ALL.
+inline bool StartedWithoutLocale() {
+  char locale[2];
+  return GetEnvironmentVariableA("LC_ALL", locale, sizeof locale) == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND;
 }
 
 // A name whose two-byte characters hide a backslash in their second byte
@@ -50,11 +60,14 @@ inline std::string DoubleByteName(const DoubleByteCodePage& page, const std::str
 // Fixture of the tests that run under one double-byte code page: page_ is
 // the code page this program was started for, and Wine's ANSI code page.
 // A fixture that adds to SetUp calls this one first and returns on a fatal
-// failure.
+// failure or a skip (a real Windows of another code page).
 class CodePageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     page_ = StartedCodePage();
+    if (page_ == nullptr && StartedWithoutLocale())
+      GTEST_SKIP() << "started without LC_ALL, and the ANSI code page is " << GetACP()
+                   << ", not 932, 936, 949 or 950 (under Wine it follows LC_ALL)";
     ASSERT_NE(nullptr, page_) << "run with LC_ALL of a double-byte locale";
     ASSERT_EQ(page_->codePage, GetACP()) << "Wine takes the ANSI code page from LC_ALL";
   }

@@ -60,8 +60,12 @@ TEST(ReleaseProbes, AnswerForEachEmulatedRelease) {
       {"win2k", "0", "1", "0", "2000", "5", "0", "2", "Windows 2000"},
       {"winxp", "0", "1", "0", "2000", "5", "1", "2", "Windows 2000"},
   };
+  // A real Windows answers for its own release only: its row is checked.
+  const std::string own = suite_test::OnWine() ? std::string() : suite_test::ThisRelease();
+  if (!suite_test::OnWine() && own.empty()) GTEST_SKIP() << "not under Wine, and this machine is none of the six releases";
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const ReleaseCase& c = cases[i];
+    if (!own.empty() && own != c.release) continue;
     SCOPED_TRACE(suite_test::RowTrace("release", c.release));
     auto a = Probe(std::string("libone_probe_") + c.release, c.release);
     ASSERT_FALSE(a.empty()) << "the probe did not run";
@@ -338,12 +342,17 @@ TEST_F(DisplayQueries, DisplayNamesAndTheOrderOfTheTwoTries) {
 }
 
 TEST(DisplayDevices, AsTheSystemListsThem) {
+  // Looked up, as the library does: NT 4.0 and Windows 95 lack it (what the
+  // library answers then is CompatibilityAnswerWithoutMultipleMonitorFunctions).
+  const auto enumerate = reinterpret_cast<decltype(&EnumDisplayDevicesA)>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "EnumDisplayDevicesA")));
+  if (enumerate == nullptr) GTEST_SKIP() << "USER32 has no EnumDisplayDevicesA here (NT 4.0)";
   int listed = 0;
   for (DWORD index = 0; index < 10; ++index) {
     DISPLAY_DEVICEA device;
     std::memset(&device, 0, sizeof device);
     device.cb = sizeof device;
-    const bool there = EnumDisplayDevicesA(nullptr, index, &device, 0) != 0;
+    const bool there = enumerate(nullptr, index, &device, 0) != 0;
     if (there && index < 8) ++listed;
     char name[40], text[140];
     std::memset(name, 0xbd, sizeof name);
@@ -396,6 +405,7 @@ FARPROC WINAPI WithRecordingEnumerator(HMODULE module, LPCSTR name) {
 
 TEST(DisplayDevices, EveryEnquiryHandsTheRecordOf168Bytes) {
   // The functions are looked up once, at the first enquiry of this process.
+  if (!suite_test::AloneInThisProcess()) return;
   iat::Replacement hook("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WithRecordingEnumerator));
   ASSERT_TRUE(hook.installed());
   g_realGetProcAddress = reinterpret_cast<decltype(g_realGetProcAddress)>(hook.original());
@@ -409,6 +419,7 @@ TEST(DisplayDevices, EveryEnquiryHandsTheRecordOf168Bytes) {
 
 TEST(DisplayDevices, CompatibilityAnswerWithoutMultipleMonitorFunctions) {
   // The functions are looked up once, at the first enquiry of this process.
+  if (!suite_test::AloneInThisProcess()) return;
   iat::Replacement hook("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WithoutMonitorFromRect));
   ASSERT_TRUE(hook.installed());
   g_realGetProcAddress = reinterpret_cast<decltype(g_realGetProcAddress)>(hook.original());
@@ -471,6 +482,7 @@ FARPROC WINAPI WithListedDevices(HMODULE module, LPCSTR name) {
 
 TEST(DisplayDevices, NamesAndDescriptionsAndTheCountOfAListTheSystemGives) {
   // The functions are looked up once, at the first enquiry of this process.
+  if (!suite_test::AloneInThisProcess()) return;
   iat::Replacement hook("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WithListedDevices));
   ASSERT_TRUE(hook.installed());
   g_realGetProcAddress = reinterpret_cast<decltype(g_realGetProcAddress)>(hook.original());

@@ -423,4 +423,126 @@ TEST_F(Cleanup, NothingIsDeletedThroughALinkAtAnyDepth) {
   }
 }
 
+// Every row's folder with two files, and two files of ZentaroD's own for
+// row 5.
+void MakeEveryRow(suite_test::Caller caller, const std::string& zentaro, const std::string& zentaroD,
+                  const std::vector<std::string>& removedRows) {
+  const auto trace = caller.Trace();
+  ASSERT_TRUE(CreateDirectoryA(zentaro.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(zentaroD.c_str(), nullptr));
+  MakeFiles(SUITE_HERE, zentaroD, 2, "d");
+  for (const std::string& folder : removedRows) {
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    MakeFiles(SUITE_HERE, folder, 2);
+  }
+}
+
+// The rows that ran, as "1 2 3 4 5 ": rows 1 to 4 remove their folders,
+// row 5 deletes the files of ZentaroD itself.
+std::string RowsThatRan(const std::string& zentaroD, const std::vector<std::string>& removedRows) {
+  std::string rows;
+  for (size_t i = 0; i < removedRows.size(); ++i)
+    if (!Exists(removedRows[i])) rows += std::to_string(i + 1) + " ";
+  if (Exists(zentaroD) && !Exists(zentaroD + "\\d0.tmp") && !Exists(zentaroD + "\\d1.tmp")) rows += "5 ";
+  return rows;
+}
+
+// The folder queries and attributes as the system may answer them: a query
+// that gives 0 and sets no error (its buffer filled all the same), a
+// folder that exists but whose attributes cannot be read, and a base folder
+// that is itself a link, with every folder above it.
+bool g_systemQueryFails = false, g_tempQueryFails = false;
+std::string g_systemDir, g_tempDir;
+std::string g_unreadable;
+std::string g_linkedBase;
+decltype(&GetSystemDirectoryA) g_systemQuery;
+decltype(&GetTempPathA) g_tempQuery;
+
+UINT WINAPI SystemDirectoryFailing(LPSTR out, UINT size) {
+  if (!g_systemQueryFails) return g_systemQuery(out, size);
+  lstrcpynA(out, g_systemDir.c_str(), static_cast<int>(size));
+  SetLastError(ERROR_SUCCESS);
+  return 0;
+}
+DWORD WINAPI TempPathFailing(DWORD size, LPSTR out) {
+  if (!g_tempQueryFails) return g_tempQuery(size, out);
+  lstrcpynA(out, g_tempDir.c_str(), static_cast<int>(size));
+  SetLastError(ERROR_SUCCESS);
+  return 0;
+}
+
+// The path without the backslashes that end it.
+std::string Trimmed(const std::string& path) {
+  std::string plain = Plain(path);
+  while (!plain.empty() && plain.back() == '\\') plain.pop_back();
+  return plain;
+}
+
+DWORD WINAPI SteeredAttributes(LPCSTR path) {
+  using Original = DWORD(WINAPI*)(LPCSTR);
+  const DWORD attributes = reinterpret_cast<Original>(g_attributesHook->original())(path);
+  const std::string name = Trimmed(path);
+  if (!g_unreadable.empty() && name == Trimmed(g_unreadable)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  const std::string base = Trimmed(g_linkedBase);
+  if (attributes != INVALID_FILE_ATTRIBUTES && !base.empty() &&
+      (name == base || base.compare(0, name.size() + 1, name + "\\") == 0))
+    return attributes | FILE_ATTRIBUTE_REPARSE_POINT;
+  return attributes;
+}
+
+// A base folder query that fails without an error counts as failed: its
+// rows touch nothing, whatever the buffer holds; a folder above a row whose
+// attributes cannot be read skips that row (and row 5, which cannot judge
+// ZentaroD, does nothing either); a base folder that is a link (a
+// redirected temporary folder), with every folder above it, stops nothing:
+// only the folders below the base are judged.
+TEST_F(Cleanup, OnlyTheFoldersBelowTheBaseAreJudgedAndAFailedQueryTouchesNothing) {
+  const std::vector<std::string> removedRows = {graphics_, winXp_, winMe_, setupDir_};
+  g_systemDir = SystemDir();
+  g_tempDir = TempDir();
+  struct Row {
+    const char* what;
+    bool systemFails, tempFails;
+    std::string unreadable, linkedBase;
+    const char* ran;
+  };
+  const Row rows[] = {
+      /* 0 */ {"every query answers", false, false, "", "", "1 2 3 4 5 "},
+      /* 1 */ {"the system directory query gives 0 without an error", true, false, "", "", "2 3 4 5 "},
+      /* 2 */ {"the temporary folder query gives 0 without an error", false, true, "", "", "1 "},
+      /* 3 */ {"Zentaro's attributes cannot be read", false, false, zentaro_, "", "2 3 4 5 "},
+      /* 4 */ {"ZentaroD's attributes cannot be read", false, false, zentaroD_, "", "1 "},
+      /* 5 */ {"the system directory is a link", false, false, "", g_systemDir, "1 2 3 4 5 "},
+      /* 6 */ {"the temporary folder is a link", false, false, "", g_tempDir, "1 2 3 4 5 "},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(suite_test::RowTrace("row", i, "what", row.what));
+    RemoveAll();
+    MakeEveryRow(SUITE_HERE, zentaro_, zentaroD_, removedRows);
+    {
+      iat::Replacement system("KERNEL32.dll", "GetSystemDirectoryA", reinterpret_cast<void*>(&SystemDirectoryFailing));
+      iat::Replacement temp("KERNEL32.dll", "GetTempPathA", reinterpret_cast<void*>(&TempPathFailing));
+      iat::Replacement attributes("KERNEL32.dll", "GetFileAttributesA", reinterpret_cast<void*>(&SteeredAttributes));
+      ASSERT_TRUE(system.installed() && temp.installed() && attributes.installed());
+      g_attributesHook = &attributes;
+      g_systemQuery = reinterpret_cast<decltype(g_systemQuery)>(system.original());
+      g_tempQuery = reinterpret_cast<decltype(g_tempQuery)>(temp.original());
+      g_systemQueryFails = row.systemFails;
+      g_tempQueryFails = row.tempFails;
+      g_unreadable = row.unreadable;
+      g_linkedBase = row.linkedBase;
+      EXPECT_EQ(1, CleanTemporaryFolders());
+      g_systemQueryFails = g_tempQueryFails = false;
+      g_unreadable.clear();
+      g_linkedBase.clear();
+      g_attributesHook = nullptr;
+    }
+    EXPECT_EQ(row.ran, RowsThatRan(zentaroD_, removedRows));
+  }
+}
+
 }  // namespace

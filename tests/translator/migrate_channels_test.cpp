@@ -136,6 +136,34 @@ TEST_F(ChannelMigration, NothingIsDoneWithoutACountOrOnceConverted) {
   EXPECT_FALSE(layout::KeyExists(layout::kChannel));
 }
 
+// A count above 0 converts the list even when none of the channels it names
+// can be read: "Data" marks it, the tables are empty and the count is 0, and
+// a channel that appears later is not converted.
+TEST_F(ChannelMigration, AListOfUnreadableChannelsIsStillConverted) {
+  struct Row {
+    const char* what;
+    bool subkeys;  // channels 0 to 2 exist, without "Frequence"
+  };
+  const Row rows[] = {{"no channel subkeys", false}, {"channels without a frequency", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    layout::DeleteTree(layout::kVideo);
+    ASSERT_TRUE(layout::WriteKey(layout::kChannel, {Dword("Total Channel", 3)}));
+    if (row.subkeys) {
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(layout::WriteKey(ChannelKey(i), {Text("Name", "n"), Dword("Preset", 1)}));
+    }
+    ASSERT_TRUE(layout::WriteKey(ChannelKey(5), {Dword("Frequence", kA)}));  // beyond the count
+    ASSERT_EQ(0u, layout::RunTranslator());
+    EXPECT_TRUE(layout::KeyExists(layout::kData));
+    ExpectLayout(SUITE_HERE, {}, {}, {});
+
+    ASSERT_TRUE(layout::WriteKey(ChannelKey(0), {Dword("Frequence", kB)}));
+    ASSERT_TRUE(layout::WriteKey(layout::kChannel, {Dword("Total Channel", 3)}));
+    ASSERT_EQ(0u, layout::RunTranslator());
+    EXPECT_EQ(0u, layout::ReadValues(layout::kData).size()) << "converted again";
+  }
+}
+
 TEST_F(ChannelMigration, HugeCountsVisitOnlyTheChannelsThatExist) {
   ASSERT_TRUE(layout::WriteKey(layout::kChannel, {Dword("Total Channel", 4000000000u)}));
   ASSERT_TRUE(layout::WriteKey(std::string(layout::kChannel) + "\\Channel-294967297", {Dword("Frequence", kD)}));

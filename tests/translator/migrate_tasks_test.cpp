@@ -208,6 +208,9 @@ TEST_F(TaskMigration, DailyTasksTakeTheRunsUtcDate) {
   // "local Y-M-D utc Y-M-D": the zone must really move the local date.
   unsigned ly = 0, lm = 0, ld = 0, uy = 0, um = 0, ud = 0;
   ASSERT_EQ(6, sscanf(dates.c_str(), "local %u-%u-%u utc %u-%u-%u", &ly, &lm, &ld, &uy, &um, &ud)) << dates;
+  if (ld == ud && !suite_test::ZoneSetByTheBuild())
+    GTEST_SKIP() << "started in the machine's own zone, which puts the local date on UTC's now (" << dates
+                 << "): a record of the wrong date could not show (the build's tests set TZ=XST-24)";
   ASSERT_NE(ld, ud) << dates;
 
   ASSERT_TRUE(layout::WriteKey(layout::kWarden, {Dword("TaskNum", 2)}));

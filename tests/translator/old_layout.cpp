@@ -103,6 +103,21 @@ std::vector<std::string> Subkeys(const std::string& path) {
   return names;
 }
 
+namespace {
+
+void AddKeys(const std::string& path, std::set<std::string>* keys) {
+  keys->insert(path);
+  for (const std::string& name : Subkeys(path)) AddKeys(path + "\\" + name, keys);
+}
+
+}  // namespace
+
+std::set<std::string> KeysBelow(const std::string& path) {
+  std::set<std::string> keys;
+  if (KeyExists(path)) AddKeys(path, &keys);
+  return keys;
+}
+
 void WriteExample(suite_test::Caller caller) {
   const auto trace = caller.Trace();
   ASSERT_TRUE(WriteKey(std::string(kCodec) + "\\2", {Text("Name", "PCM")}));
@@ -130,7 +145,7 @@ DWORD RunTranslator(const std::string& arguments, const std::vector<std::string>
     FreeEnvironmentStringsA(block);
     for (const std::string& entry : extraEnvironment) environment.push_back(entry);
   }
-  return suite_test::RunProgram(suite_test::WindowsPath(SUITE_REGMIGRATE_EXE), arguments, 120000, nullptr,
+  return suite_test::RunProgram(suite_test::BuiltFile(SUITE_REGMIGRATE_EXE), arguments, 120000, nullptr,
                                 environment);
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ using Values = std::map<std::string, std::pair<DWORD, std::string>>;
 Values ReadValues(const std::string& path);
 // Names of a key's subkeys.
 std::vector<std::string> Subkeys(const std::string& path);
+// The paths of the key and of every key below it; empty when it is missing.
+std::set<std::string> KeysBelow(const std::string& path);
 
 // The small old layout that several tests convert: two tasks at indices 0
 // and 2 under a count of 3 (none daily, so that every run writes the same
@@ -72,7 +75,7 @@ class FreshLayout : public Base {
  protected:
   void SetUp() override {
     Base::SetUp();
-    if (this->HasFatalFailure()) return;
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
     DeleteTree(kVideo);
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "caller.h"
+#include "code_pages.h"
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
@@ -63,7 +64,14 @@ class RegistryKey : public ::testing::Test {
     PutValue(SUITE_HERE, g_a, "mark", REG_DWORD, &one, 4);
     PutValue(SUITE_HERE, g_b, "mark", REG_DWORD, &one, 4);
   }
-  void TearDown() override { suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root); }
+  void TearDown() override {
+    suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root);
+    // Its parents too on a real Windows; under Wine the tests run at once
+    // in one prefix, where another may be about to use them.
+    if (suite_test::OnWine()) return;
+    for (const char* parent : {"Software\\SuiteTests\\RegistryKey", "Software\\SuiteTests"})
+      suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, parent);
+  }
 };
 
 TEST_F(RegistryKey, SamePathInOtherCaseKeepsTheOpenKey) {
@@ -86,6 +94,9 @@ TEST_F(RegistryKey, SamePathInOtherCaseKeepsTheOpenKey) {
 // in 1252 every byte is a character of its own.
 TEST_F(RegistryKey, SamePathComparesByCharactersOfTheCodePage) {
 #ifdef SUITE_EXPECT_CODE_PAGE
+  if (suite_test::StartedWithoutLocale() && GetACP() != SUITE_EXPECT_CODE_PAGE)
+    GTEST_SKIP() << "started without LC_ALL, and the ANSI code page is " << GetACP() << ", not "
+                 << SUITE_EXPECT_CODE_PAGE << " (under Wine it follows LC_ALL)";
   ASSERT_EQ(static_cast<UINT>(SUITE_EXPECT_CODE_PAGE), GetACP());
 #endif
   const bool doubleByte = GetACP() == 932;
@@ -215,6 +226,29 @@ LONG WINAPI StoringPartQueryValue(HKEY key, LPCSTR name, LPDWORD reserved, LPDWO
   const LONG answer = wholeSize > *size ? ERROR_MORE_DATA : ERROR_SUCCESS;
   *size = wholeSize;
   return answer;
+}
+
+// A subkey made through the parent's own handle: below a parent that was
+// removed since it was opened nothing is made, and the parent not again.
+TEST_F(RegistryKey, CreateSubkeyMakesNothingBelowARemovedParent) {
+  CRegistryKey parent, child;
+  EXPECT_EQ(0, child.CreateSubkey(parent, "Data"));
+  EXPECT_EQ(ERROR_INVALID_HANDLE, child.LastStatus()) << suite_test::StatusText(child.LastStatus());
+  ASSERT_EQ(1, parent.Open(g_a.c_str()));
+  ASSERT_EQ(1, child.CreateSubkey(parent, "Data")) << suite_test::StatusText(child.LastStatus());
+  EXPECT_EQ(g_a + "\\Data", child.Path());
+  const DWORD two = 2;
+  EXPECT_EQ(1, child.SetValue("written", REG_DWORD, &two, 4));
+  EXPECT_EQ(1, child.Close());
+  EXPECT_TRUE(ValueExists(g_a + "\\Data", "written"));
+  // Another program removes the parent while it is open.
+  suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_a);
+  EXPECT_EQ(0, child.CreateSubkey(parent, "Data"));
+  EXPECT_EQ(ERROR_KEY_DELETED, child.LastStatus()) << suite_test::StatusText(child.LastStatus());
+  EXPECT_FALSE(child.IsOpen());
+  suite::RegKey probe;
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, suite::KeepIfSucceeded(probe, RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_a.c_str(), 0,
+                                                                              KEY_READ, probe.put())));
 }
 
 TEST_F(RegistryKey, QueryDwordTakesAtMostFourBytes) {
@@ -459,7 +493,7 @@ LPVOID WINAPI RefusingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
 }
 
 // Without memory for the copy of its path, the handle's path is empty, which
-// would name the root key itself: the open and the create make no registry
+// would name the root key itself: the open and the creates make no registry
 // call and fail. A text read without memory for the text fails too, unless
 // the text is empty. Once memory is back, the handle works as before.
 TEST_F(RegistryKey, WithoutMemoryNothingIsOpenedAndNoTextIsRead) {
@@ -469,16 +503,21 @@ TEST_F(RegistryKey, WithoutMemoryNothingIsOpenedAndNoTextIsRead) {
   ASSERT_TRUE(heap.installed());
   g_realHeapAlloc = heap.original();
 
-  for (const bool create : {false, true}) {
-    SCOPED_TRACE(create ? "Create" : "Open");
-    const std::string path = g_root + (create ? "\\Made" : "\\Alpha");
+  CRegistryKey parent;
+  ASSERT_EQ(1, parent.Open(g_b.c_str()));
+  for (const char* kind : {"Open", "Create", "CreateSubkey"}) {
+    SCOPED_TRACE(kind);
+    const std::string open = kind;
+    const std::string path = g_root + (open == "Open" ? "\\Alpha" : "\\Made");
     CRegistryKey key;
     int result = -1;
     {
       KeyCallRecorder recorder;
       ASSERT_TRUE(recorder.installed());
       g_heapRefused = true;
-      result = create ? key.Create(path.c_str()) : key.Open(path.c_str());
+      if (open == "Open") result = key.Open(path.c_str());
+      if (open == "Create") result = key.Create(path.c_str());
+      if (open == "CreateSubkey") result = key.CreateSubkey(parent, "Made");
       g_heapRefused = false;
     }
     EXPECT_EQ(0, result);

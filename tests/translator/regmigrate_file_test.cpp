@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kProgram = suite_test::WindowsPath(SUITE_REGMIGRATE_EXE);
+const std::string kProgram = suite_test::BuiltFile(SUITE_REGMIGRATE_EXE);
 
 TEST(RegmigrateProgram, VersionResourceSays1002AndIcon128Exists) {
   DWORD handle = 0;

@@ -75,7 +75,8 @@ TEST_F(InterruptedMigration, EndsBeforeTheMarkHealAndTheWindowHoldsOnlyWrites) {
   // complete after call `complete`.
   size_t mark = 0, complete = 0;
   for (size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].function == "RegCreateKeyExA" && calls[i].argument == layout::kData) mark = i + 1;
+    // "Data" is made below the list's open key, by its name alone.
+    if (calls[i].function == "RegCreateKeyExA" && calls[i].argument == "Data") mark = i + 1;
     if (calls[i].function == "RegSetValueExA" && calls[i].argument == "Total Channel") complete = i + 1;
   }
   ASSERT_NE(0u, mark);
@@ -94,16 +95,31 @@ TEST_F(InterruptedMigration, EndsBeforeTheMarkHealAndTheWindowHoldsOnlyWrites) {
   EXPECT_EQ(SUITE_DOCUMENTED_WINDOW_CALLS, static_cast<long>(complete - mark))
       << "docs/regmigrate.md states another number of calls between creating \"Data\" and writing \"Total Channel\"";
 
-  // Ends spread over the whole run, and at both edges of the window.
+  // Ends spread over the whole run, and at every call of the window and
+  // both its edges.
   std::vector<size_t> ends;
   const size_t step = calls.size() / 24 + 1;
   for (size_t k = 1; k <= calls.size(); k += step) ends.push_back(k);
-  for (size_t k : {mark, mark + 1, complete, complete + 1, calls.size()}) ends.push_back(k);
+  for (size_t k = mark; k <= complete + 1; ++k) ends.push_back(k);
+  ends.push_back(calls.size());
+  const layout::Values& converted = finished.at(layout::kChannel);
   for (size_t k : ends) {
     Reset(SUITE_HERE);
+    const std::string oldCount = layout::ReadValues(layout::kChannel).at("Total Channel").second;
     ASSERT_EQ(77u, RunInterrupted(k)) << "end at call " << k;
     const bool marked = layout::KeyExists(layout::kData);
     EXPECT_EQ(k > mark, marked) << "end at call " << k;
+    // The count is written last: an end leaves the old count, or the new
+    // one with both tables and every record in place.
+    const layout::Values list = layout::ReadValues(layout::kChannel);
+    ASSERT_EQ(1u, list.count("Total Channel")) << "end at call " << k;
+    if (list.at("Total Channel").second != oldCount) {
+      for (const char* table : {"Preset", "Channel"})
+        EXPECT_TRUE(list.count(table) == 1 && list.at(table) == converted.at(table))
+            << "the new count without the whole " << table << " table, end at call " << k;
+      EXPECT_EQ("", layout::ChangedNames(finished.at(layout::kData), layout::ReadValues(layout::kData)))
+          << "the new count without every record, end at call " << k;
+    }
     ASSERT_EQ(0u, layout::RunTranslator());
     const Tree healed = ReadTree();
     EXPECT_EQ(finished.at(layout::kTasks), healed.at(layout::kTasks)) << "task records, end at call " << k;

@@ -147,4 +147,49 @@ TEST_F(Translator, HostileChannelValuesEndCleanly) {
   EXPECT_FALSE(layout::KeyExists(layout::kData));
 }
 
+// On a machine with only part of the old layout, a run makes no key but
+// "Data", and that only when it converts the channel list: every other key
+// it names it only opens (a missing codec, profile, task list, recorder key
+// or channel list stays missing).
+TEST_F(Translator, ARunMakesNoKeyButData) {
+  const std::string video = layout::kVideo;
+  const std::vector<Value> fm = {Dword("ChNum", 1), Dword("Mode", 0x100), Dword("Compress", 0x70000), Dword("Daily", 0)};
+  const std::vector<Value> tv = {Dword("ChNum", 2), Dword("Mode", 0), Dword("Compress", 7), Dword("Daily", 0)};
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, std::vector<Value>>> keys;
+    bool converts;
+  };
+  const Row rows[] = {
+      {"tasks without codec, profile or channel keys",
+       {{layout::kWarden, {Dword("TaskNum", 3)}}, {TaskKey(0), fm}, {TaskKey(1), tv}, {TaskKey(2), fm}},
+       false},
+      {"a codec list without the task's codec, the TV key without profiles",
+       {{std::string(layout::kCodec) + "\\1", {Text("Name", "one")}},
+        {video + "\\ZKTV", {}},
+        {layout::kWarden, {Dword("TaskNum", 2)}},
+        {TaskKey(0), fm},
+        {TaskKey(1), tv}},
+       false},
+      {"a recorder key without its task list, a channel list without a count",
+       {{layout::kWarden, {Dword("TaskNum", 2)}}, {layout::kChannel, {}}, {ChannelKey(0), {Dword("Frequence", 9)}}},
+       false},
+      {"a channel list only",
+       {{layout::kChannel, {Dword("Total Channel", 3)}}, {ChannelKey(0), {Dword("Frequence", 9)}}},
+       true},
+      {"the video key alone", {{video, {}}}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    layout::DeleteTree(layout::kVideo);
+    for (const auto& key : row.keys) ASSERT_TRUE(layout::WriteKey(key.first, key.second)) << key.first;
+    std::set<std::string> want = layout::KeysBelow(layout::kSuite);
+    if (row.converts) want.insert(layout::kData);
+    ASSERT_EQ(0u, layout::RunTranslator());
+    const std::set<std::string> got = layout::KeysBelow(layout::kSuite);
+    for (const std::string& key : got) EXPECT_EQ(1u, want.count(key)) << "made " << key;
+    for (const std::string& key : want) EXPECT_EQ(1u, got.count(key)) << "missing " << key;
+  }
+}
+
 }  // namespace

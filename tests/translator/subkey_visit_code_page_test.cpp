@@ -30,7 +30,7 @@ class CodePageSubkeys : public layout::FreshLayout<suite_test::CodePageTest> {
  protected:
   void SetUp() override {
     FreshLayout::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     // The code page's two-byte character (one whose second byte is a
     // backslash where there is one) as one UTF-16 unit.
     const std::string c = suite_test::DoubleByteName(*page_, "");

@@ -11,6 +11,7 @@
 #include "registry_refusal.h"
 #include "registry_key.h"
 #include "subkey_visit.h"
+#include "suite_test.h"
 #include "suitelib/owners.h"
 
 namespace {
@@ -34,9 +35,11 @@ void AddTask1(HKEY key) {
 
 class SubkeyVisit : public ::testing::Test {
  protected:
-  // A key of its own per test, so that the tests can run side by side; no
-  // parent of their own, which one test's clean-up could delete while another
-  // creates its key below it.
+  // A key of its own per test, so that the tests can run side by side. No
+  // test removes a key that another one's path passes through: the system
+  // makes a missing path one key at a time, so a shared parent that one
+  // test removes while it is empty fails another test's creation midway
+  // (ERROR_KEY_DELETED).
   std::string root_;
   void SetUp() override {
     root_ = std::string("Software\\SuiteTests\\SubkeyVisit.") +
@@ -61,6 +64,8 @@ class SubkeyVisit : public ::testing::Test {
     for (const char* name : {"task2", "task0", "other", "task-1", "task3", "task1"})
       RegDeleteKeyA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
+    // The shared parent only on a real Windows, where the tests run one at a time.
+    if (!suite_test::OnWine()) suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, "Software\\SuiteTests");
   }
   // The indices visited below the test's key (or its subkey below), the
   // first 64 of them: a visit that walks a huge count ends in "...".

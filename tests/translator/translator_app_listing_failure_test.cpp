@@ -4,6 +4,7 @@
 // the same run gives with a working listing.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "caller.h"
@@ -40,13 +41,26 @@ void WriteOldLayout() {
 // The keys the migrations open, counted through the import table.
 int g_opens = 0;
 decltype(&RegOpenKeyExA) g_realOpen = nullptr;
+// Another program's change, made when the key of that path is opened for
+// the given time (counting from 1).
+const char* g_changeAtOpenOf = nullptr;
+int g_changeAtOpening = 0;
+void (*g_changeAtOpen)(HKEY key) = nullptr;
 LONG WINAPI CountingOpenKeyExA(HKEY key, LPCSTR path, DWORD options, REGSAM access, PHKEY result) {
   ++g_opens;
+  if (g_changeAtOpenOf != nullptr && path != nullptr && lstrcmpiA(path, g_changeAtOpenOf) == 0 &&
+      --g_changeAtOpening == 0)
+    g_changeAtOpen(key);
   return g_realOpen(key, path, options, access, result);
 }
 
 // Another program removes the decoy task subkey while the key is listed.
 void RemoveOther(HKEY key) { EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(key, "other")); }
+
+// Another program removes the recorder's key, or the channel list, with
+// everything below it while its subkeys are listed.
+void RemoveRecorderKey(HKEY) { layout::DeleteTree(layout::kWarden); }
+void RemoveChannelList(HKEY) { layout::DeleteTree(layout::kChannel); }
 
 class SubkeyListingFailure : public layout::FreshLayout<> {
  protected:
@@ -61,6 +75,8 @@ class SubkeyListingFailure : public layout::FreshLayout<> {
     const auto trace = caller.Trace();
     layout::DeleteTree(layout::kVideo);
     WriteOldLayout();
+    std::set<std::string> keys = layout::KeysBelow(layout::kSuite);
+    keys.insert(layout::kData);
     {
       refusal::FailingListing failing(countFailsFrom, listingFailsFrom, listingFailsAt, onceStatus);
       EXPECT_TRUE(failing.installed());
@@ -73,6 +89,11 @@ class SubkeyListingFailure : public layout::FreshLayout<> {
       app.MigrateRecordingTasks();
       app.MigrateFmChannels();
       if (opens != nullptr) *opens = g_opens;
+    }
+    // Even the plain loop, which opens every index below the stored
+    // counts, makes no key but "Data".
+    if (change == nullptr && g_changeAtOpen == nullptr) {
+      EXPECT_EQ(keys, layout::KeysBelow(layout::kSuite)) << "the keys after the run";
     }
     return ReadWritten();
   }
@@ -147,6 +168,47 @@ TEST_F(SubkeyListingFailure, AListingThatEndsEarlyOnceIsListedAgainWithoutThePla
     EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";
     EXPECT_EQ("", layout::ChangedNames(plain.channel, got.channel)) << row.what << ": channel tables";
     EXPECT_EQ("", layout::ChangedNames(plain.data, got.data)) << row.what << ": channel records";
+  }
+}
+
+// A key that another program removes under the run stays removed: the
+// migration that lost it writes nothing more and makes no key again (no
+// "NumOfTask" in a new recorder key, no list made again for "Data"), and
+// the other migration gives what it gives undisturbed.
+TEST_F(SubkeyListingFailure, AKeyRemovedUnderTheRunStaysRemoved) {
+  const Written plain = Migrate(SUITE_HERE, 0, 0);
+  const std::string channel2 = layout::ChannelKey(2);
+  struct Row {
+    const char* what;
+    int changeBefore;  // the task key's listing is calls 1 to 4, the channel key's 5 to 9
+    const char* changeAtOpenOf;  // or when this key is opened for the time atOpening
+    int atOpening;
+    void (*change)(HKEY key);
+    const char* removed;
+  };
+  const Row rows[] = {
+      {"the recorder's key while it is listed", 1, nullptr, 0, RemoveRecorderKey, layout::kWarden},
+      // The task list is opened to be listed, then to take task 0's record.
+      {"the recorder's key as task 0's record is written", 0, layout::kTasks, 2, RemoveRecorderKey, layout::kWarden},
+      {"the channel list while it is listed", 5, nullptr, 0, RemoveChannelList, layout::kChannel},
+      {"the channel list while channel 2 is read", 0, channel2.c_str(), 1, RemoveChannelList, layout::kChannel},
+  };
+  for (const Row& row : rows) {
+    g_changeAtOpenOf = row.changeAtOpenOf;
+    g_changeAtOpening = row.atOpening;
+    g_changeAtOpen = row.changeAtOpenOf != nullptr ? row.change : nullptr;
+    const Written got = Migrate(SUITE_HERE, 0, 0, 0, ERROR_NO_MORE_ITEMS, nullptr, row.changeBefore,
+                                row.changeAtOpenOf != nullptr ? nullptr : row.change);
+    g_changeAtOpenOf = nullptr;
+    g_changeAtOpen = nullptr;
+    EXPECT_FALSE(layout::KeyExists(row.removed)) << row.what << ": made again";
+    if (row.removed == layout::kChannel) {
+      EXPECT_EQ("", layout::ChangedNames(plain.tasks, got.tasks)) << row.what << ": task records";
+      EXPECT_EQ("", layout::ChangedNames(plain.warden, got.warden)) << row.what << ": task count";
+    } else {
+      EXPECT_EQ("", layout::ChangedNames(plain.channel, got.channel)) << row.what << ": channel tables";
+      EXPECT_EQ("", layout::ChangedNames(plain.data, got.data)) << row.what << ": channel records";
+    }
   }
 }
 

@@ -329,6 +329,36 @@ TEST_F(RefusedWrites, ARefusedNewFrequencyGetsNoEntryAndNoIndex) {
   EXPECT_EQ((std::vector<DWORD>{kA, kC, kD}), std::vector<DWORD>(list.channel.begin(), list.channel.begin() + 3));
 }
 
+// Every key the program would make is refused, as a key whose access list
+// forbids new subkeys refuses it.
+LONG WINAPI RefusedCreateKeyExA(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY,
+                                LPDWORD) {
+  return ERROR_ACCESS_DENIED;
+}
+
+// "Data" can neither be opened nor made: nothing at all is written, so the
+// old count and list stay for a later run, which converts them.
+TEST_F(RefusedWrites, WithoutDataNothingIsWritten) {
+  WriteChannels(SUITE_HERE, {{kA, 1, 1}, {kB, 2, -1}, {kA, -1, 3}});
+  const layout::Values before = layout::ReadValues(layout::kChannel);
+  {
+    iat::Replacement refusing("ADVAPI32.dll", "RegCreateKeyExA", reinterpret_cast<void*>(&RefusedCreateKeyExA));
+    ASSERT_TRUE(refusing.installed());
+    RefusingRegistry model{Rules()};
+    ASSERT_TRUE(model.installed());
+    CTranslatorApp app;
+    app.MigrateFmChannels();
+    for (const Write& w : model.writes()) ADD_FAILURE() << "write of " << w.value << " to " << w.key;
+  }
+  EXPECT_EQ(before, layout::ReadValues(layout::kChannel));
+  EXPECT_FALSE(layout::KeyExists(layout::kData));
+
+  MigrateChannels(SUITE_HERE, Rules());
+  const ChannelList list = ReadChannelList(SUITE_HERE);
+  ExpectBound(SUITE_HERE, list, "the run after");
+  EXPECT_EQ(2u, list.count);
+}
+
 // B's record taking preset 5, which A holds.
 bool BClaimsPreset5(const Write& w) { return RecordOfB(w) && U32At(w.data, 4) == 5; }
 

@@ -72,10 +72,10 @@ class UpdateFiles : public ::testing::Test {
   }
   void PlaceInstalledFiles(suite_test::Caller caller) {
     const auto trace = caller.Trace();
-    ASSERT_TRUE(suite_test::CopyFileTo(suite_test::WindowsPath(SUITE_UPDATE_FIXTURE_TOOL), suite_ + "\\tool.exe"));
+    ASSERT_TRUE(suite_test::CopyFileTo(suite_test::BuiltFile(SUITE_UPDATE_FIXTURE_TOOL), suite_ + "\\tool.exe"));
     ASSERT_TRUE(
-        suite_test::CopyFileTo(suite_test::WindowsPath(SUITE_UPDATE_FIXTURE_SYSTEM), SystemDir() + "\\zkupd_sys.dll"));
-    ASSERT_TRUE(suite_test::CopyFileTo(suite_test::WindowsPath(SUITE_UPDATE_FIXTURE_TOOL), library_ + "\\lib.dll"));
+        suite_test::CopyFileTo(suite_test::BuiltFile(SUITE_UPDATE_FIXTURE_SYSTEM), SystemDir() + "\\zkupd_sys.dll"));
+    ASSERT_TRUE(suite_test::CopyFileTo(suite_test::BuiltFile(SUITE_UPDATE_FIXTURE_TOOL), library_ + "\\lib.dll"));
   }
   std::string Read(const std::string& path, const std::string& key) {
     char value[256];

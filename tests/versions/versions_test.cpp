@@ -65,7 +65,7 @@ class VersionQueries : public ::testing::Test {
     const std::string name = tag_ + "_" + std::to_string(int(f)) + ".exe";
     if (f != kMissing) {
       const std::string path = folder + "\\" + name;
-      EXPECT_TRUE(suite_test::CopyFileTo(suite_test::WindowsPath(FixturePath(f)), path)) << path;
+      EXPECT_TRUE(suite_test::CopyFileTo(suite_test::BuiltFile(FixturePath(f)), path)) << path;
       placed_.push_back(path);
     }
     return name;

@@ -1,0 +1,69 @@
+# The test kit (cmake --build build --target kit, also part of every build
+# with the tests): the test programs that run on a real Windows 95 to XP
+# machine, what they need, the runner (kit/) and its manifest, and a text for
+# the maintainer, as a folder and as a ZIP archive of it (make_kit.py). Which
+# program runs on which release is the table tests/kit/programs.txt. One
+# commit gives the same archive: the programs are linked without a time in
+# their headers, and the archive's entries have fixed times and order.
+include(${PROJECT_SOURCE_DIR}/tests/kit/programs.cmake)
+
+set(SUITE_KIT_NAME haldrun-suite-${PROJECT_VERSION}-testkit)
+
+# suite_add_kit(TARGET TABLE NAME): a kit of the table's programs, as the
+# folder kit/NAME and the archive kit/NAME.zip of the build folder.
+function(suite_add_kit target table name)
+  suite_read_kit_programs(${table} row)
+  set(list)
+  set(depends kit_runner)
+  foreach(program IN LISTS row_PROGRAMS)
+    set(entries ${program})
+    foreach(need IN LISTS row_${program}_NEEDS)
+      list(APPEND entries ${need})
+    endforeach()
+    foreach(entry IN LISTS entries)
+      if(entry MATCHES "/")
+        set(path ${PROJECT_SOURCE_DIR}/${entry})
+        if(NOT EXISTS ${path})
+          message(FATAL_ERROR "${table}: ${program} needs ${entry}, which the source tree lacks")
+        endif()
+        list(APPEND depends ${path})
+      elseif(TARGET ${entry})
+        set(path $<TARGET_FILE:${entry}>)
+        list(APPEND depends ${entry})
+        # Without a link time in the header, two builds give the same bytes.
+        target_link_options(${entry} PRIVATE -Wl,--no-insert-timestamp)
+      else()
+        message(FATAL_ERROR "${table}: ${entry} (of ${program}'s row) is no target of the build")
+      endif()
+      if(entry STREQUAL program)
+        string(REPLACE ";" "," releases "${row_${program}_RELEASES}")
+        string(APPEND list "program ${path} ${releases} ${row_${program}_KIND}\n")
+      else()
+        string(APPEND list "file ${path}\n")
+      endif()
+    endforeach()
+  endforeach()
+  set(folder ${PROJECT_BINARY_DIR}/kit/${name})
+  set(archive ${PROJECT_BINARY_DIR}/kit/${name}.zip)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/kit/${target}.list CONTENT "${list}")
+  add_custom_command(
+    OUTPUT ${archive}
+    COMMAND ${SUITE_PYTHON} ${PROJECT_SOURCE_DIR}/release/make_kit.py --list ${PROJECT_BINARY_DIR}/kit/${target}.list
+            --runner $<TARGET_FILE:kit_runner> --text ${PROJECT_SOURCE_DIR}/kit/README.txt
+            --changes ${PROJECT_SOURCE_DIR}/tests/kit/changes.txt --name ${name}
+            --version ${PROJECT_VERSION} --folder ${folder} --zip ${archive}
+    DEPENDS ${depends} ${PROJECT_BINARY_DIR}/kit/${target}.list ${PROJECT_SOURCE_DIR}/kit/README.txt
+            ${PROJECT_SOURCE_DIR}/tests/kit/changes.txt
+            ${PROJECT_SOURCE_DIR}/release/make_kit.py ${PROJECT_SOURCE_DIR}/release/finish_package.py
+    BYPRODUCTS ${folder}
+    COMMENT "Making the test kit ${name}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${archive})
+endfunction()
+
+# Made once every folder has defined its targets.
+cmake_language(DEFER CALL suite_add_kit kit ${PROJECT_SOURCE_DIR}/tests/kit/programs.txt ${SUITE_KIT_NAME})
+# The kit's own test (tests/kit/) runs a second kit, of a few programs and of
+# stand-ins that fail and hang on purpose.
+cmake_language(DEFER CALL suite_add_kit kit_stand_ins ${PROJECT_SOURCE_DIR}/tests/kit/stand_in_programs.txt
+               kit-stand-ins)

@@ -1,0 +1,66 @@
+// restarter.exe end to end on the machine itself, for the test kit: while
+// another process holds its mutex, a copy ends at once with 0 and leaves
+// the shell alone, on every release; and where it touches nothing (95, NT
+// 4.0, 2000, XP) a copy alone ends with 0 and leaves no mutex behind. On 98
+// and ME a copy alone would end the shell and restart Windows: that case
+// is left to the tests that run last.
+#include <windows.h>
+
+#include "e2e_check.h"
+
+namespace {
+
+const char kMutexName[] = "ZKDeleteTemp";
+
+bool MutexExists() {
+  const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kMutexName);
+  if (mutex == nullptr) return false;
+  CloseHandle(mutex);
+  return true;
+}
+
+// Windows 98 or ME: where restarter acts on the shell.
+bool Windows98Family() {
+  OSVERSIONINFOA version;
+  ZeroMemory(&version, sizeof version);
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
+         version.dwMajorVersion == 4 && version.dwMinorVersion >= 10;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  e2e::Checks checks("e2e_restarter");
+  char program[MAX_PATH];
+  if (!checks.That(e2e::FindProgram("restarter.exe", SUITE_E2E_BUILT_PROGRAM, program, sizeof program),
+                   "restarter.exe beside this program or in the build", program))
+    return checks.End();
+  char detail[100];
+
+  // Another holder of the mutex: the copy must not act, on any release.
+  const HWND shellBefore = FindWindowA("Shell_TrayWnd", nullptr);
+  const HANDLE holder = CreateMutexA(nullptr, FALSE, kMutexName);
+  if (checks.That(holder != nullptr && GetLastError() != ERROR_ALREADY_EXISTS,
+                  "this program holds the mutex (no other copy runs)")) {
+    DWORD elapsed = 0;
+    const DWORD code = e2e::Run(program, 60000, &elapsed);
+    wsprintfA(detail, "exit code 0x%08lx after %lu ms", code, elapsed);
+    checks.That(code == 0, "with the mutex held by another process, a copy ends with 0", detail);
+    checks.That(shellBefore == nullptr || IsWindow(shellBefore), "and the shell's taskbar is still there");
+  }
+  if (holder != nullptr) CloseHandle(holder);
+
+  // Alone, where it touches nothing.
+  if (Windows98Family()) {
+    checks.Skip("a copy alone", "on Windows 98 and ME it ends the shell and restarts Windows");
+  } else {
+    DWORD elapsed = 0;
+    const DWORD code = e2e::Run(program, 60000, &elapsed);
+    wsprintfA(detail, "exit code 0x%08lx after %lu ms", code, elapsed);
+    checks.That(code == 0, "a copy alone ends with 0", detail);
+    checks.That(!MutexExists(), "and leaves no mutex behind");
+    checks.That(shellBefore == nullptr || IsWindow(shellBefore), "and the shell's taskbar is still there");
+  }
+  return checks.End();
+}

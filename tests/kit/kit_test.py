@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Runs a test kit as a maintainer would and reads its report back.
+
+Unpacks the kit's archive into C:\\ of a fresh Wine prefix whose whole
+release is RELEASE (HKCU\\Software\\Wine "Version"), starts the runner from
+the kit's folder, and checks the report against the kit's manifest: every
+program is there once, with the result its row and the release call for,
+and the totals and the exit code agree with the results. Then, per --expect,
+what particular programs must show, and with --refusal that a second run on
+a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
+report.
+
+Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
+                   --release RELEASE --archive ZIP [--switch S ...]
+                   [--all-pass] [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
+--all-pass: every program that ran must have passed (the real kit).
+--expect PROGRAM=RESULT|TEXT|...: that program's result, and texts that its
+part of the report must hold.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import zipfile
+
+RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "not-run-needs-switch")
+SUITE_KEY = r"HKLM\Software\Haldrun"
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print(f"FAIL: {text}")
+
+
+class Prefix:
+    def __init__(self, wine_run, root, name):
+        self.wine_run, self.name = wine_run, name
+        self.path = os.path.join(root, name)
+        self.env = dict(os.environ, SUITE_WINE_PREFIX=name)
+
+    def fresh(self):
+        if os.path.isdir(self.path):
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.path),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            shutil.rmtree(self.path)
+
+    def run(self, *command, folder=None):
+        return subprocess.run([self.wine_run, *command], env=self.env, cwd=folder, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True, errors="replace")
+
+    def end(self):
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.path),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def read_manifest(folder):
+    """[(file, releases, kind)] in the manifest's order."""
+    rows = []
+    with open(os.path.join(folder, "manifest.txt"), encoding="ascii") as f:
+        for line in f:
+            fields = line.split("#", 1)[0].split()
+            if fields and fields[0] == "program":
+                rows.append((fields[1], fields[2].split(","), fields[3]))
+    return rows
+
+
+def read_report(folder):
+    """(head lines, {program: (order, part text, fields)}, last totals line)."""
+    with open(os.path.join(folder, "report.txt"), encoding="latin-1", newline="") as f:
+        text = f.read()
+    if "\n" in text.replace("\r\n", ""):
+        fail("the report has a line end without CR")
+    lines = text.replace("\r\n", "\n").split("\n")
+    head, parts, totals, current = [], {}, None, None
+    for line in lines:
+        if line.startswith("== "):
+            current = line[3:]
+            if current in parts:
+                fail(f"{current} is in the report twice")
+            parts[current] = [len(parts), [], {}]
+            continue
+        if line.startswith("totals: "):
+            totals, current = line, None
+            continue
+        if current is None:
+            head.append(line)
+            continue
+        parts[current][1].append(line)
+        m = re.match(r"^(result|exit code|time|output|left behind|step): (.*)$", line)
+        if m and m.group(1) not in parts[current][2]:
+            parts[current][2][m.group(1)] = m.group(2)
+    return head, {k: (v[0], "\n".join(v[1]), v[2]) for k, v in parts.items()}, totals, text
+
+
+def show(name, part):
+    print(f"--- {name} ---\n{part[1][:6000]}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for option in ("--wine-run", "--wine-root", "--prefix", "--release", "--archive"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("--switch", action="append", default=[])
+    parser.add_argument("--all-pass", action="store_true")
+    parser.add_argument("--expect", action="append", default=[])
+    parser.add_argument("--refusal", action="store_true")
+    args = parser.parse_args()
+
+    prefix = Prefix(args.wine_run, args.wine_root, args.prefix)
+    prefix.fresh()
+    # The first start makes the prefix; the release then holds for every
+    # program of it.
+    done = prefix.run("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", args.release, "/f")
+    if done.returncode != 0:
+        sys.exit(f"setting the prefix's release failed: {done.stdout}")
+    drive = os.path.join(prefix.path, "drive_c")
+    with zipfile.ZipFile(args.archive) as archive:
+        tops = {name.split("/", 1)[0] for name in archive.namelist()}
+        if len(tops) != 1:
+            sys.exit(f"the archive holds {len(tops)} folders at its top, want one: {sorted(tops)}")
+        archive.extractall(drive)
+    folder = os.path.join(drive, tops.pop())
+
+    started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
+    if started.stdout.strip():
+        print(f"Wine said:\n{started.stdout[-3000:]}")
+    rows = read_manifest(folder)
+    head, parts, totals, text = read_report(folder)
+    print("".join(f"{line}\n" for line in head if line))
+
+    if not any(line.startswith(f"release: {args.release} ") for line in head):
+        fail(f"the report's head names another release than {args.release}")
+    if "Wine: yes, " not in text:
+        fail("the report does not say that Wine runs it")
+
+    last_step = "/last" in args.switch
+    counts = dict.fromkeys(RESULTS, 0)
+    for file, releases, kind in rows:
+        part = parts.get(file)
+        if part is None:
+            fail(f"{file} is not in the report")
+            continue
+        result = part[2].get("result", "")
+        counts[result] = counts.get(result, 0) + 1
+        if args.release not in releases:
+            want = ("skipped-not-for-this-release",)
+        elif kind == "last" and not last_step:
+            want = ("not-run-needs-switch",)
+        else:
+            want = ("passed",) if args.all_pass else ("passed", "failed", "ended")
+            for field in ("exit code", "time", "output"):
+                if field not in part[2]:
+                    fail(f"{file}: its part has no '{field}' line")
+        if result not in want:
+            fail(f"{file}: result '{result}', want {' or '.join(want)}")
+            show(file, part)
+    for name in parts:
+        if name not in [row[0] for row in rows]:
+            fail(f"the report names {name}, which the manifest does not")
+    # Programs of kind last come after the other programs and the first totals.
+    if last_step:
+        first_totals = text.find("totals: ")
+        for file, releases, kind in rows:
+            if kind == "last" and args.release in releases and text.find(f"== {file}\r\n") < first_totals:
+                fail(f"{file} of kind last ran before the first totals")
+
+    want_totals = (f"totals: {len(rows)} programs: {counts['passed']} passed, {counts['failed']} failed, "
+                   f"{counts['ended']} ended, {counts['skipped-not-for-this-release']} skipped-not-for-this-release, "
+                   f"{counts['not-run-needs-switch']} not-run-needs-switch")
+    if totals != want_totals:
+        fail(f"the report's last totals are\n  {totals}\nwant\n  {want_totals}")
+    want_code = 0 if counts["failed"] + counts["ended"] == 0 else 1
+    if started.returncode != want_code:
+        fail(f"the runner's exit code is {started.returncode}, want {want_code}")
+    print(f"{args.release}: {want_totals}; exit code {started.returncode}")
+
+    for expectation in args.expect:
+        name, rest = expectation.split("=", 1)
+        result, *texts = rest.split("|")
+        part = parts.get(name)
+        if part is None:
+            continue  # reported above
+        before = len(failures)
+        if part[2].get("result") != result:
+            fail(f"{name}: result '{part[2].get('result')}', want '{result}'")
+        for piece in texts:
+            if piece not in part[1]:
+                fail(f"{name}: its part lacks '{piece}'")
+        if len(failures) > before:
+            show(name, part)
+
+    # What a test program left below the suite's key is gone again.
+    if prefix.run("reg", "query", SUITE_KEY).returncode == 0:
+        fail(f"{SUITE_KEY} is still there after the run")
+
+    if args.refusal:
+        prefix.run("reg", "add", SUITE_KEY + r"\Video", "/v", "Owner", "/d", "somebody", "/f")
+        again = prefix.run(os.path.join(folder, "runtests.exe"), folder=folder)
+        _, parts_again, _, text_again = read_report(folder)
+        if again.returncode != 2:
+            fail(f"with data in {SUITE_KEY} the runner's exit code is {again.returncode}, want 2")
+        if "refused: HKLM\\Software\\Haldrun holds data" not in text_again or parts_again:
+            fail(f"with data in {SUITE_KEY} the report is not a refusal that replaced the first:\n{text_again}")
+        kept = prefix.run("reg", "query", SUITE_KEY + r"\Video", "/v", "Owner")
+        if kept.returncode != 0 or "somebody" not in kept.stdout:
+            fail(f"the refusing runner changed {SUITE_KEY}: {kept.stdout}")
+
+    prefix.end()
+    print(f"{len(failures)} failures" if failures else "the kit's report is complete and agrees with itself")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,21 @@
+// What the test programs' own import entries (old_releases.cpp) do where
+// the release lacks the function, for the test of those answers
+// (tests/kit/old_releases_test.cpp); the entries themselves call the
+// release's function where it has one.
+#pragma once
+
+#include <windows.h>
+
+#include <sys/stat.h>
+
+namespace suite_test {
+
+// OpenThread without KERNEL32's (NT 4.0): a duplicate of the current
+// thread's own handle with that access; any other thread gives null with
+// ERROR_CALL_NOT_IMPLEMENTED.
+HANDLE OpenThreadWithoutOpenThread(DWORD access, BOOL inherit, DWORD threadId);
+
+// _fstat64 without msvcrt.dll's (before XP): msvcrt.dll's _fstat, widened.
+int Fstat64WithoutFstat64(int descriptor, struct _stat64* status);
+
+}  // namespace suite_test
