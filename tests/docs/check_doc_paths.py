@@ -318,7 +318,7 @@ def settings_read(root, files):
     patterns = [
         # The scripts and the wrapper (a test's own script hands variables to
         # its stand-ins: those are no settings).
-        (lambda f: f.startswith(("scripts/", ".ci/")), r"\$\{([A-Z][A-Z0-9_]*):?[-=]"),
+        (lambda f: f.startswith(("scripts/", ".ci/", FIXTURES)), r"\$\{([A-Z][A-Z0-9_]*):?[-=]"),
         (lambda f: f.endswith((".cmake", "CMakeLists.txt")),
          r"\boption\((\w+)|\bset\((\w+)[^)\n]*\bCACHE\b(?![^)\n]*\bFORCE\b)|\$ENV\{(\w+)\}|"
          r"\bfind_program\((SUITE_\w+)"),
