@@ -42,11 +42,14 @@ bool ParseLine(const char* at, const char* end, Manifest& manifest) {
   if (!Same(word, "program") || manifest.count >= kMaxPrograms) return false;
   Program& program = manifest.programs[manifest.count];
   char kind[8];
+  char processor[8];
   char rest[2];
   if (!NextField(at, end, program.file, kNameSize) || !NextField(at, end, program.releases, kReleasesSize) ||
-      !NextField(at, end, kind, sizeof kind) || NextField(at, end, rest, sizeof rest)) {
+      !NextField(at, end, kind, sizeof kind)) {
     return false;
   }
+  program.cmov = NextField(at, end, processor, sizeof processor);
+  if ((program.cmov && !Same(processor, "cmov")) || NextField(at, end, rest, sizeof rest)) return false;
   if (Same(kind, "last")) {
     program.last = true;
   } else if (Same(kind, "run")) {

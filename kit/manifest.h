@@ -2,11 +2,14 @@
 // from the table of test programs. One line each, fields separated by blanks;
 // '#' starts a comment:
 //   kit TEXT...                      what the kit was built from
-//   program FILE RELEASES KIND       a test program of the kit's folder, the
+//   program FILE RELEASES KIND [cmov]
+//                                    a test program of the kit's folder, the
 //                                    releases it runs on (win95,win98,...)
 //                                    and its kind: run, or last (runs only
 //                                    with the runner's switch, after the
-//                                    report's totals)
+//                                    report's totals); cmov when it holds
+//                                    instructions a 486 lacks (it needs a
+//                                    processor with CMOV)
 #pragma once
 
 #include <windows.h>
@@ -22,6 +25,7 @@ struct Program {
   char file[kNameSize];
   char releases[kReleasesSize];
   bool last;
+  bool cmov;
 };
 
 struct Manifest {

@@ -2,7 +2,10 @@
 // runs each test program of the manifest whose row names this release, one
 // at a time with a time limit, and writes report.txt beside itself: the
 // machine, then per program its result, exit code, time and output, then
-// the totals. The report grows as the programs run (each part flushed to
+// the totals. The test programs on the C runtime need a processor with CMOV
+// (their libraries are built for the Pentium Pro; the manifest marks them):
+// the runner starts its probe (cmovprobe.exe) once, and where the processor
+// has no CMOV it skips them, saying so. The report grows as the programs run (each part flushed to
 // the disk), so a machine that stops in the middle leaves what was done.
 // It shows nothing: like the shipped programs it is a program of the GUI
 // subsystem without a window (the PE check holds it to their rules), so a
@@ -35,6 +38,10 @@ using kit::Text;
 constexpr DWORD kDefaultLimitSeconds = 300;
 constexpr char kManifestName[] = "manifest.txt";
 constexpr char kReportName[] = "report.txt";
+constexpr char kProbeName[] = "cmovprobe.exe";
+// The probe starts and ends at once; a processor that takes longer is not
+// answering.
+constexpr DWORD kProbeLimitMs = 60 * 1000;
 // Read at most this much of the manifest.
 constexpr DWORD kManifestSize = 64 * 1024;
 
@@ -47,7 +54,7 @@ char g_manifestText[kManifestSize];
 kit::FixedText<8192> g_part;
 
 struct Totals {
-  DWORD programs = 0, passed = 0, failed = 0, ended = 0, skipped = 0, notRun = 0;
+  DWORD programs = 0, passed = 0, failed = 0, ended = 0, skipped = 0, skippedCmov = 0, notRun = 0;
   // GoogleTest's skipped tests, and the programs that had some.
   DWORD skippedTests = 0, programsWithSkips = 0;
 };
@@ -273,11 +280,43 @@ void RunOne(const kit::Program& program, const char* folder, const Settings& set
   report.Flush(g_part);
 }
 
+// Whether the processor has CMOV, from the probe's exit: 0 when it ran its
+// CMOV, the illegal-instruction code when the processor has none. Anything
+// else (no probe, or it crashed otherwise) leaves it unknown, and every
+// program runs: a wrong answer must never hide a failure.
+enum class Cmov { kYes, kNo, kUnknown };
+
+Cmov ProbeCmov(const char* folder, Text& head) {
+  kit::FixedText<MAX_PATH + 16> path;
+  path.Add(folder).Add(kProbeName);
+  const kit::Run run = kit::RunProgram(path.c_str(), folder, kProbeLimitMs, g_capture);
+  if (run.outcome == kit::Outcome::kExited && run.exitCode == 0) {
+    head.Add("CMOV: yes (the processor ran the probe's CMOV)\r\n");
+    return Cmov::kYes;
+  }
+  if (run.outcome == kit::Outcome::kExited && run.exitCode == EXCEPTION_ILLEGAL_INSTRUCTION) {
+    head.Add("CMOV: no (the probe's CMOV is an illegal instruction here): the programs built for the Pentium Pro "
+             "are skipped\r\n");
+    return Cmov::kNo;
+  }
+  head.Add("CMOV: unknown (");
+  if (run.outcome == kit::Outcome::kNotStarted) {
+    head.Format("%s did not start, error %lu", kProbeName, run.startError);
+  } else if (run.outcome == kit::Outcome::kEnded) {
+    head.Format("%s did not end in %lu s", kProbeName, kProbeLimitMs / 1000);
+  } else {
+    head.Format("%s ended with 0x%08lX", kProbeName, run.exitCode);
+  }
+  head.Add("): every program runs\r\n");
+  return Cmov::kUnknown;
+}
+
 void AddTotals(const Totals& totals, Text& part) {
   part.Format(
       "totals: %lu programs: %lu passed, %lu failed, %lu ended, %lu skipped-not-for-this-release, "
-      "%lu not-run-needs-switch\r\n",
-      totals.programs, totals.passed, totals.failed, totals.ended, totals.skipped, totals.notRun);
+      "%lu skipped-needs-cmov, %lu not-run-needs-switch\r\n",
+      totals.programs, totals.passed, totals.failed, totals.ended, totals.skipped, totals.skippedCmov,
+      totals.notRun);
   if (totals.skippedTests > 0) {
     part.Format("skipped tests: %lu, in %lu programs\r\n", totals.skippedTests, totals.programsWithSkips);
   }
@@ -330,6 +369,7 @@ int Main(const char* arguments) {
     return kRefused;
   }
   const bool keepSuiteKey = before == kit::SuiteKey::kEmpty;
+  const bool noCmov = ProbeCmov(folder.c_str(), g_part) == Cmov::kNo;
   report.Flush(g_part);
 
   const char* const release = kit::ReleaseName();
@@ -338,7 +378,8 @@ int Main(const char* arguments) {
   for (DWORD i = 0; i < g_manifest.count; ++i) {
     const kit::Program& program = g_manifest.programs[i];
     const bool here = kit::ListHolds(program.releases, release);
-    if (here && program.last && settings.last) {
+    const bool cannot = here && program.cmov && noCmov;
+    if (here && !cannot && program.last && settings.last) {
       ++lastStep;
       continue;
     }
@@ -347,6 +388,12 @@ int Main(const char* arguments) {
     if (!here) {
       g_part.Format("result: skipped-not-for-this-release\r\nreleases: %s\r\n", program.releases);
       ++totals.skipped;
+      report.Flush(g_part);
+    } else if (cannot) {
+      g_part.Add(
+          "result: skipped-needs-cmov\r\nreason: this processor has no CMOV (Pentium Pro or later needed); the "
+          "program is built on the C runtime, whose libraries use it\r\n");
+      ++totals.skippedCmov;
       report.Flush(g_part);
     } else if (program.last) {
       g_part.Add(
@@ -369,7 +416,7 @@ int Main(const char* arguments) {
   if (lastStep > 0) {
     for (DWORD i = 0; i < g_manifest.count; ++i) {
       const kit::Program& program = g_manifest.programs[i];
-      if (!program.last || !kit::ListHolds(program.releases, release)) continue;
+      if (!program.last || !kit::ListHolds(program.releases, release) || (program.cmov && noCmov)) continue;
       ++totals.programs;
       g_part.Format("\r\n== %s\r\nstep: last; a report that ends here was cut short by this program\r\n",
                     program.file);

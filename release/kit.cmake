@@ -9,12 +9,13 @@ include(${PROJECT_SOURCE_DIR}/tests/kit/programs.cmake)
 
 set(SUITE_KIT_NAME haldrun-suite-${PROJECT_VERSION}-testkit)
 
-# suite_add_kit(TARGET TABLE NAME): a kit of the table's programs, as the
-# folder kit/NAME and the archive kit/NAME.zip of the build folder.
-function(suite_add_kit target table name)
+# suite_add_kit(TARGET TABLE NAME PROBE): a kit of the table's programs, as
+# the folder kit/NAME and the archive kit/NAME.zip of the build folder, with
+# PROBE (a target) as its processor probe.
+function(suite_add_kit target table name probe)
   suite_read_kit_programs(${table} row)
   set(list)
-  set(depends kit_runner)
+  set(depends kit_runner ${probe})
   foreach(program IN LISTS row_PROGRAMS)
     set(entries ${program})
     foreach(need IN LISTS row_${program}_NEEDS)
@@ -49,12 +50,13 @@ function(suite_add_kit target table name)
   add_custom_command(
     OUTPUT ${archive}
     COMMAND ${SUITE_PYTHON} ${PROJECT_SOURCE_DIR}/release/make_kit.py --list ${PROJECT_BINARY_DIR}/kit/${target}.list
-            --runner $<TARGET_FILE:kit_runner> --text ${PROJECT_SOURCE_DIR}/kit/README.txt
+            --runner $<TARGET_FILE:kit_runner> --probe $<TARGET_FILE:${probe}> --objdump ${SUITE_OBJDUMP} --text ${PROJECT_SOURCE_DIR}/kit/README.txt
             --changes ${PROJECT_SOURCE_DIR}/tests/kit/changes.txt --name ${name}
             --version ${PROJECT_VERSION} --folder ${folder} --zip ${archive}
     DEPENDS ${depends} ${PROJECT_BINARY_DIR}/kit/${target}.list ${PROJECT_SOURCE_DIR}/kit/README.txt
             ${PROJECT_SOURCE_DIR}/tests/kit/changes.txt
             ${PROJECT_SOURCE_DIR}/release/make_kit.py ${PROJECT_SOURCE_DIR}/release/finish_package.py
+            ${PROJECT_SOURCE_DIR}/tests/imports/check_pe.py
     BYPRODUCTS ${folder}
     COMMENT "Making the test kit ${name}"
     VERBATIM)
@@ -62,8 +64,10 @@ function(suite_add_kit target table name)
 endfunction()
 
 # Made once every folder has defined its targets.
-cmake_language(DEFER CALL suite_add_kit kit ${PROJECT_SOURCE_DIR}/tests/kit/programs.txt ${SUITE_KIT_NAME})
+cmake_language(DEFER CALL suite_add_kit kit ${PROJECT_SOURCE_DIR}/tests/kit/programs.txt ${SUITE_KIT_NAME}
+               kit_cmov_probe)
 # The kit's own test (tests/kit/) runs a second kit, of a few programs and of
-# stand-ins that fail and hang on purpose.
+# stand-ins that fail and hang on purpose, whose probe answers as a processor
+# without CMOV does.
 cmake_language(DEFER CALL suite_add_kit kit_stand_ins ${PROJECT_SOURCE_DIR}/tests/kit/stand_in_programs.txt
-               kit-stand-ins)
+               kit-stand-ins stand_in_no_cmov)

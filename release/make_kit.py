@@ -3,9 +3,13 @@
 
 Reads the list that the build writes from the kit's table (lines
 "program PATH RELEASES KIND" and "file PATH"), and puts into the folder NAME
-every program and file of it by its file name, the runner (runtests.exe), the
-manifest that the runner reads (manifest.txt: one "program FILE RELEASES
-KIND" line per program, in the table's order), the text for the maintainer
+every program and file of it by its file name (the "file" lines after a
+program are the files it needs), the runner (runtests.exe), its processor
+probe (cmovprobe.exe), the manifest that the runner reads (manifest.txt: one
+"program FILE RELEASES KIND" line per program, in the table's order, with a
+fifth field "cmov" when the program or a file it needs holds an instruction
+that a 486 lacks: the disassembly says so, through objdump; such a program
+needs a processor with CMOV, Pentium Pro or later), the text for the maintainer
 (README.txt), the list of what the tests change on a machine
 (CHANGES.txt) and SHA256SUMS.txt. The archive holds the folder, laid out as
 the release package is (finish_package.py): entries in name order, each
@@ -15,11 +19,13 @@ Windows line ends. Its bytes depend on the files alone. The manifest names the k
 by its version and a digest of its programs and files, so that a report
 says which build it came from.
 
-Usage: make_kit.py --list FILE --runner EXE --text FILE --changes FILE
+Usage: make_kit.py --list FILE --runner EXE --probe EXE --objdump OBJDUMP
+                   --text FILE --changes FILE
                    --name NAME --version VERSION --folder DIR --zip FILE
 The entries' time is SOURCE_DATE_EPOCH when that is set, else 2000-01-01.
 """
 import argparse
+import concurrent.futures
 import hashlib
 import os
 import shutil
@@ -27,7 +33,11 @@ import sys
 
 from finish_package import entry_time, sums_text, windows_lines, write_archive
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "imports"))
+from check_pe import first_beyond_486  # noqa: E402
+
 RUNNER_NAME = "runtests.exe"
+PROBE_NAME = "cmovprobe.exe"
 MANIFEST_NAME = "manifest.txt"
 TEXT_NAME = "README.txt"
 CHANGES_NAME = "CHANGES.txt"
@@ -37,7 +47,8 @@ FIXED_TIME = 946684800
 
 
 def read_list(path):
-    """[(file path, releases, kind)] of the programs, [file path] of the rest."""
+    """[(file path, releases, kind, [paths of the files it needs])] of the
+    programs, [file path] of the rest."""
     programs, others = [], []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
@@ -45,9 +56,10 @@ def read_list(path):
             if not fields:
                 continue
             if fields[0] == "program" and len(fields) == 4:
-                programs.append((fields[1], fields[2], fields[3]))
-            elif fields[0] == "file" and len(fields) == 2:
+                programs.append((fields[1], fields[2], fields[3], []))
+            elif fields[0] == "file" and len(fields) == 2 and programs:
                 others.append(fields[1])
+                programs[-1][3].append(fields[1])
             else:
                 sys.exit(f"{path}:{number}: not understood: {line.strip()}")
     return programs, others
@@ -64,26 +76,36 @@ def add_file(files, sources, path, name=None):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for option in ("--list", "--runner", "--text", "--changes", "--name", "--version", "--folder", "--zip"):
+    for option in ("--list", "--runner", "--probe", "--objdump", "--text", "--changes", "--name", "--version", "--folder", "--zip"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
 
     programs, others = read_list(args.list)
     files, sources = {}, {}
     add_file(files, sources, args.runner, RUNNER_NAME)
-    for path, _, _ in programs:
+    add_file(files, sources, args.probe, PROBE_NAME)
+    for path, _, _, _ in programs:
         add_file(files, sources, path)
     for path in others:
         add_file(files, sources, path)
+
+    # Programs and DLLs (a need may be a data file, which holds no code).
+    code = sorted({p for program in programs for p in [program[0]] + program[3]
+                   if p.lower().endswith((".exe", ".dll"))})
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        beyond = dict(zip(code, pool.map(lambda p: first_beyond_486(args.objdump, p), code)))
 
     digest = hashlib.sha256()
     for name in sorted(files):
         digest.update(f"{name}\0{len(files[name])}\0".encode())
         digest.update(files[name])
     lines = ["# The test kit's programs, made by the build from its table. The runner",
-             "# reads it: one line per test program, its releases and its kind.",
+             "# reads it: one line per test program, its releases and its kind, and",
+             "# cmov where it (or a file it needs) holds instructions a 486 lacks.",
              f"kit {args.name} {args.version}, digest {digest.hexdigest()[:16]}"]
-    lines += [f"program {os.path.basename(path)} {releases} {kind}" for path, releases, kind in programs]
+    for path, releases, kind, needs in programs:
+        cmov = " cmov" if any(beyond.get(p) for p in [path] + needs) else ""
+        lines.append(f"program {os.path.basename(path)} {releases} {kind}{cmov}")
     files[MANIFEST_NAME] = windows_lines(("\n".join(lines) + "\n").encode("ascii"))
     for name, path in ((TEXT_NAME, args.text), (CHANGES_NAME, args.changes)):
         with open(path, "rb") as f:

@@ -16,7 +16,7 @@ and 6x86 processors, none of which has CMOV.
 
 Usage: check_pe.py --objdump OBJDUMP --allowlist FILE [--allowlist FILE ...]
                    [--forbid-dll DLL ...] [--loading-only]
-                   [--expect-failure TEXT ...] PROGRAM
+                   [--probe-instruction MNEMONIC] [--expect-failure TEXT ...] PROGRAM
        check_pe.py --objdump OBJDUMP --allowlist FILE ... --release-list FILE ...
                    --kit-table TABLE --kit-program NAME [--need FILE ...]
                    [--expect-failure TEXT ...] PROGRAM
@@ -26,6 +26,10 @@ the library: only whether it loads on every target release (header, DLLs,
 each import on the allowlist). It may import mingw-w64's C runtime
 msvcrt.dll and make windows, and its instructions are its own affair; those
 rules belong to the suite's two shipped programs.
+
+--probe-instruction MNEMONIC: the program is a processor probe (the test
+kit's): it must hold an instruction whose mnemonic starts with MNEMONIC,
+and every other instruction must be a 486's.
 
 --kit-table checks a program of the test kit instead: the table
 (tests/kit/programs.txt) names the releases it runs on, and each of its
@@ -233,6 +237,22 @@ def instructions_beyond_486(disassembly):
     return found
 
 
+def first_beyond_486(tool, path):
+    """The first instruction of the program that a 486 lacks, as (address,
+    text), or None. Reads the disassembly as objdump writes it and stops at
+    the first such instruction, so that a program on the C runtime (built
+    for the Pentium Pro) takes a moment, not the whole disassembly's time."""
+    with subprocess.Popen([tool, "-d", path], stdout=subprocess.PIPE, text=True) as dump:
+        for line in dump.stdout:
+            found = instructions_beyond_486(line)
+            if found:
+                dump.kill()
+                return found[0]
+    if dump.returncode != 0:
+        sys.exit(f"{tool} -d {path} failed (exit code {dump.returncode})")
+    return None
+
+
 def check(header, imports, allowed, forbidden_dlls, loading_only=False):
     failures = []
     if header["format"] != "pei-i386" or header["Magic"] != "010b":
@@ -285,6 +305,7 @@ def main():
     parser.add_argument("--kit-table")
     parser.add_argument("--kit-program")
     parser.add_argument("--need", action="append", default=[])
+    parser.add_argument("--probe-instruction")
     parser.add_argument("program")
     args = parser.parse_args()
 
@@ -302,6 +323,11 @@ def main():
         if code.returncode != 0:
             sys.exit(f"{args.objdump} -d failed: {code.stderr.strip()}")
         beyond = instructions_beyond_486(code.stdout)
+        if args.probe_instruction:
+            probed = [b for b in beyond if b[1].startswith(args.probe_instruction)]
+            if not probed:
+                failures.append(f"no {args.probe_instruction} instruction, which it is there to execute")
+            beyond = [b for b in beyond if b not in probed]
         if "Disassembly of section" not in code.stdout:
             failures.append("no code found to disassemble")
         for address, text in beyond[:20]:

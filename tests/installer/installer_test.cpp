@@ -528,41 +528,15 @@ TEST_F(InstallerExample, WithoutRightsOnNtChangesNothing) {
 }
 
 // A visible dialog window of one process (a message box, or the setup's
-// own window) with the texts of it and its controls, one per line; a null
-// dialog while none shows the phrase.
+// own window) that shows the phrase, with the texts of it and its controls.
 struct DialogSearch {
-  DWORD processId;
-  const char* phrase;
   HWND dialog;
   std::string texts;
 };
 
-BOOL CALLBACK AddText(HWND window, LPARAM context) {
-  char text[1024] = "";
-  GetWindowTextA(window, text, sizeof text);
-  reinterpret_cast<DialogSearch*>(context)->texts += std::string(text) + "\n";
-  return TRUE;
-}
-
-BOOL CALLBACK FindDialogSaying(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<DialogSearch*>(context);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char className[64] = "";
-  GetClassNameA(window, className, sizeof className);
-  if (owner != search->processId || std::strcmp(className, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-  search->texts.clear();
-  AddText(window, context);
-  EnumChildWindows(window, AddText, context);
-  if (search->texts.find(search->phrase) == std::string::npos) return TRUE;
-  search->dialog = window;
-  return FALSE;
-}
-
 DialogSearch DialogSaying(DWORD processId, const char* phrase) {
-  DialogSearch search{processId, phrase, nullptr, std::string()};
-  EnumWindows(FindDialogSaying, reinterpret_cast<LPARAM>(&search));
-  if (!search.dialog) search.texts.clear();
+  DialogSearch search{nullptr, std::string()};
+  search.dialog = suite_test::VisibleDialogOf(processId, phrase, &search.texts);
   return search;
 }
 

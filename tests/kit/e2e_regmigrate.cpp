@@ -7,16 +7,17 @@
 #include <windows.h>
 
 #include "e2e_check.h"
+#include "layout_keys.h"
 
 namespace {
 
-const char kSuite[] = "Software\\Haldrun";
-const char kVideo[] = "Software\\Haldrun\\Video";
-const char kWarden[] = "Software\\Haldrun\\Video\\ZKWarden";
-const char kTasks[] = "Software\\Haldrun\\Video\\ZKWarden\\TaskToDo";
-const char kCodec3[] = "Software\\Haldrun\\Video\\ZKFM\\Codec\\3";
-const char kChannel[] = "Software\\Haldrun\\Video\\ZKFM\\Channel";
-const char kData[] = "Software\\Haldrun\\Video\\ZKFM\\Channel\\Data";
+using layout::kChannel;
+using layout::kData;
+using layout::kSuite;
+using layout::kTasks;
+using layout::kVideo;
+using layout::kWarden;
+const char kCodec3[] = LAYOUT_VIDEO "\\ZKFM\\Codec\\3";
 
 const DWORD kA = 8750, kB = 9120;
 

@@ -4,7 +4,9 @@
 Unpacks the kit's archive into C:\\ of a fresh Wine prefix whose whole
 release is RELEASE (HKCU\\Software\\Wine "Version"), starts the runner from
 the kit's folder, and checks the report against the kit's manifest: every
-program is there once, with the result its row and the release call for,
+program is there once, with the result its row, the release and the
+processor (--cmov: whether the kit's probe finds CMOV; the manifest marks
+the programs that need it) call for,
 and the totals and the exit code agree with the results. Then, per --expect,
 what particular programs must show, and with --refusal that a second run on
 a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
@@ -12,7 +14,7 @@ report.
 
 Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
                    --release RELEASE --archive ZIP [--switch S ...]
-                   [--all-pass] [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
+                   [--cmov yes|no] [--all-pass] [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
 --all-pass: every program that ran must have passed (the real kit).
 --expect PROGRAM=RESULT|TEXT|...: that program's result, and texts that its
 part of the report must hold.
@@ -25,7 +27,7 @@ import subprocess
 import sys
 import zipfile
 
-RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "not-run-needs-switch")
+RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "skipped-needs-cmov", "not-run-needs-switch")
 SUITE_KEY = r"HKLM\Software\Haldrun"
 
 failures = []
@@ -58,13 +60,13 @@ class Prefix:
 
 
 def read_manifest(folder):
-    """[(file, releases, kind)] in the manifest's order."""
+    """[(file, releases, kind, needs CMOV)] in the manifest's order."""
     rows = []
     with open(os.path.join(folder, "manifest.txt"), encoding="ascii") as f:
         for line in f:
             fields = line.split("#", 1)[0].split()
             if fields and fields[0] == "program":
-                rows.append((fields[1], fields[2].split(","), fields[3]))
+                rows.append((fields[1], fields[2].split(","), fields[3], fields[4:] == ["cmov"]))
     return rows
 
 
@@ -105,6 +107,7 @@ def main():
     for option in ("--wine-run", "--wine-root", "--prefix", "--release", "--archive"):
         parser.add_argument(option, required=True)
     parser.add_argument("--switch", action="append", default=[])
+    parser.add_argument("--cmov", choices=("yes", "no"), default="yes")
     parser.add_argument("--all-pass", action="store_true")
     parser.add_argument("--expect", action="append", default=[])
     parser.add_argument("--refusal", action="store_true")
@@ -136,10 +139,14 @@ def main():
         fail(f"the report's head names another release than {args.release}")
     if "Wine: yes, " not in text:
         fail("the report does not say that Wine runs it")
+    if not any(line.startswith(f"CMOV: {args.cmov} (") for line in head):
+        fail(f"the report's head does not say 'CMOV: {args.cmov}'")
+    if not any(row[3] for row in rows):
+        fail("the manifest marks no program as needing CMOV (the C runtime's programs do)")
 
     last_step = "/last" in args.switch
     counts = dict.fromkeys(RESULTS, 0)
-    for file, releases, kind in rows:
+    for file, releases, kind, cmov in rows:
         part = parts.get(file)
         if part is None:
             fail(f"{file} is not in the report")
@@ -148,6 +155,8 @@ def main():
         counts[result] = counts.get(result, 0) + 1
         if args.release not in releases:
             want = ("skipped-not-for-this-release",)
+        elif cmov and args.cmov == "no":
+            want = ("skipped-needs-cmov",)
         elif kind == "last" and not last_step:
             want = ("not-run-needs-switch",)
         else:
@@ -164,13 +173,13 @@ def main():
     # Programs of kind last come after the other programs and the first totals.
     if last_step:
         first_totals = text.find("totals: ")
-        for file, releases, kind in rows:
+        for file, releases, kind, _ in rows:
             if kind == "last" and args.release in releases and text.find(f"== {file}\r\n") < first_totals:
                 fail(f"{file} of kind last ran before the first totals")
 
     want_totals = (f"totals: {len(rows)} programs: {counts['passed']} passed, {counts['failed']} failed, "
                    f"{counts['ended']} ended, {counts['skipped-not-for-this-release']} skipped-not-for-this-release, "
-                   f"{counts['not-run-needs-switch']} not-run-needs-switch")
+                   f"{counts['skipped-needs-cmov']} skipped-needs-cmov, {counts['not-run-needs-switch']} not-run-needs-switch")
     if totals != want_totals:
         fail(f"the report's last totals are\n  {totals}\nwant\n  {want_totals}")
     want_code = 0 if counts["failed"] + counts["ended"] == 0 else 1

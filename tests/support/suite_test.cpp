@@ -125,8 +125,17 @@ namespace {
 
 struct DialogSearch {
   DWORD processId;
+  const char* phrase;
   HWND dialog;
+  std::string texts;
 };
+
+BOOL CALLBACK AddText(HWND window, LPARAM context) {
+  char text[1024] = "";
+  GetWindowTextA(window, text, sizeof text);
+  reinterpret_cast<DialogSearch*>(context)->texts += std::string(text) + "\n";
+  return TRUE;
+}
 
 BOOL CALLBACK FindDialog(HWND window, LPARAM context) {
   auto* search = reinterpret_cast<DialogSearch*>(context);
@@ -134,16 +143,21 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM context) {
   GetWindowThreadProcessId(window, &owner);
   char className[64] = "";
   GetClassNameA(window, className, sizeof className);
-  if (owner == search->processId && std::strcmp(className, "#32770") == 0 && IsWindowVisible(window))
-    search->dialog = window;
-  return search->dialog == nullptr;
+  if (owner != search->processId || std::strcmp(className, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+  search->texts.clear();
+  AddText(window, context);
+  EnumChildWindows(window, AddText, context);
+  if (search->phrase && search->texts.find(search->phrase) == std::string::npos) return TRUE;
+  search->dialog = window;
+  return FALSE;
 }
 
 }  // namespace
 
-HWND VisibleDialogOf(DWORD processId) {
-  DialogSearch search{processId, nullptr};
+HWND VisibleDialogOf(DWORD processId, const char* phrase, std::string* texts) {
+  DialogSearch search{processId, phrase, nullptr, std::string()};
   EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+  if (texts) *texts = search.dialog ? search.texts : std::string();
   return search.dialog;
 }
 

@@ -62,8 +62,10 @@ bool AloneInThisProcess();
 
 // The message box or dialog that the process shows (a visible top-level
 // window of the dialog class it owns), or null while it shows none. A
-// message box is built hidden, so it is found only once complete.
-HWND VisibleDialogOf(DWORD processId);
+// message box is built hidden, so it is found only once complete. With a
+// phrase, only a dialog whose texts (its own and its controls', one per
+// line, given in texts) hold the phrase counts.
+HWND VisibleDialogOf(DWORD processId, const char* phrase = nullptr, std::string* texts = nullptr);
 
 }  // namespace suite_test
 
