@@ -28,7 +28,7 @@ win32() {
   # reads "/work/..." on its current drive, so Z: (Wine's Unix root) goes
   # in front.
   GCOV_PREFIX='Z:' ctest --test-dir "$cov_build" -j"$jobs" --output-on-failure \
-    -E '^(WineRun\.|InstallAndConsume|InstallerExample\.|pe_|ReleasePackage$|ReproducibleBuild$|DocFigures\.)' || status=$?
+    -E '^(WineRun\.|InstallAndConsume|InstallerExample\.|pe_|kit_imports\.|kit_checker_rejects\.|ReleasePackage$|ReproducibleBuild$|KitReproducible$|DocFigures\.)' || status=$?
   for prefix in "$cov_build"/wine/*/; do
     [ -f "$prefix/.ready" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
   done

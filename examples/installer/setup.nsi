@@ -36,7 +36,8 @@
 ;   5     the user lacks the rights (NT 4.0, 2000, XP); nothing was changed;
 ;   1641  installed, and the setup has started the restart of Windows;
 ;   3010  installed; Windows must restart to finish, and the setup did not
-;         restart it (/NORESTART, or the user answered no).
+;         restart it (/NORESTART, the user answered no, or on 98 and ME
+;         restarter.exe could not be started).
 ;
 ; The uninstaller's exit codes: 0 removed, 5 the user lacks the rights, 2
 ; stopped for another reason. "uninstall.exe /S" ends at once, before it
@@ -316,7 +317,8 @@ FunctionEnd
 ;     restarter.exe, which ends every explorer.exe and then asks Windows to
 ;     restart (the request also reaches this setup's own windows, so it is
 ;     started without waiting, as the very last action); on Windows 95,
-;     NT 4.0, 2000 and XP by NSIS's Reboot.
+;     NT 4.0, 2000 and XP by NSIS's Reboot. When restarter.exe cannot be
+;     started, the setup ends with 3010 instead.
 ; A setup that stops with an error (exit codes 2 and 4) does not restart;
 ; a replacement left for the next start stays pending.
 
