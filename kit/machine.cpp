@@ -3,6 +3,8 @@
 // Wine's own export when Wine is what runs the runner.
 #include "machine.h"
 
+#include "releases.h"
+
 namespace kit {
 
 namespace {
@@ -17,30 +19,8 @@ OSVERSIONINFOA Version() {
   return version;
 }
 
-struct Release {
-  DWORD platform, major, minor;
-  const char* name;
-  const char* title;
-};
-
-constexpr Release kReleases[] = {
-    {VER_PLATFORM_WIN32_WINDOWS, 4, 0, "win95", "Windows 95"},
-    {VER_PLATFORM_WIN32_WINDOWS, 4, 10, "win98", "Windows 98"},
-    {VER_PLATFORM_WIN32_WINDOWS, 4, 90, "winme", "Windows ME"},
-    {VER_PLATFORM_WIN32_NT, 4, 0, "nt40", "Windows NT 4.0"},
-    {VER_PLATFORM_WIN32_NT, 5, 0, "win2k", "Windows 2000"},
-    {VER_PLATFORM_WIN32_NT, 5, 1, "winxp", "Windows XP"},
-};
-
-const Release* Find(const OSVERSIONINFOA& version) {
-  for (const Release& release : kReleases) {
-    if (release.platform == version.dwPlatformId && release.major == version.dwMajorVersion &&
-        release.minor == version.dwMinorVersion) {
-      return &release;
-    }
-  }
-  return nullptr;
-}
+using releases::Find;
+using releases::Release;
 
 // A text value of HKLM\HARDWARE\DESCRIPTION\System\CentralProcessor\0, with
 // blanks at either end left out; empty when there is none.

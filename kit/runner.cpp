@@ -119,13 +119,13 @@ bool ReadSwitches(const char* line, Settings& settings, Text& problem) {
     }
     word[n] = '\0';
     const bool isSwitch = word[0] == '/' || word[0] == '-';
-    if (isSwitch && kit::SameNoCase(word + 1, "last")) {
+    if (isSwitch && lstrcmpiA(word + 1, "last") == 0) {
       settings.last = true;
       continue;
     }
     if (isSwitch && n > 7 && word[6] == ':') {
       word[6] = '\0';
-      if (kit::SameNoCase(word + 1, "limit")) {
+      if (lstrcmpiA(word + 1, "limit") == 0) {
         DWORD value = 0;
         const char* digit = word + 7;
         while (*digit >= '0' && *digit <= '9' && value < 100000) value = value * 10 + static_cast<DWORD>(*digit++ - '0');

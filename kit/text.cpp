@@ -14,18 +14,6 @@ Text& Text::Add(const char* text, DWORD count) {
   return *this;
 }
 
-Text& Text::Number(DWORD value) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  char out[12];
-  for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
-  return Add(out, static_cast<DWORD>(n));
-}
-
 Text& Text::Format(const char* format, ...) {
   // wvsprintfA writes at most 1024 characters with the NUL.
   char line[1025];
@@ -35,17 +23,6 @@ Text& Text::Format(const char* format, ...) {
   va_end(arguments);
   if (written > 0) Add(line, static_cast<DWORD>(written));
   return *this;
-}
-
-bool SameNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a;
-    char y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
 }
 
 }  // namespace kit

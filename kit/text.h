@@ -22,8 +22,6 @@ class Text {
 
   Text& Add(const char* text, DWORD count);
   Text& Add(const char* text) { return Add(text, Length(text)); }
-  // A number in decimal.
-  Text& Number(DWORD value);
   // As wsprintfA formats (at most 1024 characters a call).
   Text& Format(const char* format, ...);
 
@@ -48,8 +46,5 @@ class FixedText : public Text {
  private:
   char buffer_[kSize];
 };
-
-// Whether two texts are equal, ASCII letters in either case.
-bool SameNoCase(const char* a, const char* b);
 
 }  // namespace kit

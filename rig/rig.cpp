@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "releases.h"
+
 namespace rig {
 
 std::string WindowsPath(const std::string& unixPath) {
@@ -169,18 +171,8 @@ std::string ThisRelease() {
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (!GetVersionExA(&version)) return std::string();
-  const struct {
-    DWORD platform, major, minor;
-    const char* name;
-  } kReleases[] = {{VER_PLATFORM_WIN32_WINDOWS, 4, 0, "win95"}, {VER_PLATFORM_WIN32_WINDOWS, 4, 10, "win98"},
-                   {VER_PLATFORM_WIN32_WINDOWS, 4, 90, "winme"}, {VER_PLATFORM_WIN32_NT, 4, 0, "nt40"},
-                   {VER_PLATFORM_WIN32_NT, 5, 0, "win2k"},       {VER_PLATFORM_WIN32_NT, 5, 1, "winxp"}};
-  for (const auto& known : kReleases) {
-    if (version.dwPlatformId == known.platform && version.dwMajorVersion == known.major &&
-        version.dwMinorVersion == known.minor)
-      return known.name;
-  }
-  return std::string();
+  const releases::Release* release = releases::Find(version);
+  return release ? release->name : std::string();
 }
 
 bool EmulateRelease(const std::string& programFileName, const std::string& release) {

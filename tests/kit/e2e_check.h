@@ -89,6 +89,13 @@ inline bool FindProgram(const char* fileName, const char* built, char* path, DWO
   return false;
 }
 
+// FindProgram as the program's first check; false when it is not found.
+inline bool FoundProgram(Checks& checks, const char* fileName, const char* built, char* path, DWORD size) {
+  char what[MAX_PATH];
+  wsprintfA(what, "%s beside this program or in the build", fileName);
+  return checks.That(FindProgram(fileName, built, path, size), what, path);
+}
+
 // Runs program (a full path) with no arguments, waits up to timeoutMs and
 // gives its exit code; 0xFFFFFFFF when it could not start or was ended for
 // taking too long. *elapsedMs, when given, is how long it ran.

@@ -207,8 +207,7 @@ void CheckWritten(e2e::Checks& checks, const char* run) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   e2e::Checks checks("e2e_regmigrate");
   char program[MAX_PATH];
-  if (!checks.That(e2e::FindProgram("regmigrate.exe", SUITE_E2E_BUILT_PROGRAM, program, sizeof program),
-                   "regmigrate.exe beside this program or in the build", program))
+  if (!e2e::FoundProgram(checks, "regmigrate.exe", SUITE_E2E_BUILT_PROGRAM, program, sizeof program))
     return checks.End();
 
   const bool suiteWasThere = e2e::KeyExists(kSuite);

@@ -33,8 +33,7 @@ bool Windows98Family() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   e2e::Checks checks("e2e_restarter");
   char program[MAX_PATH];
-  if (!checks.That(e2e::FindProgram("restarter.exe", SUITE_E2E_BUILT_PROGRAM, program, sizeof program),
-                   "restarter.exe beside this program or in the build", program))
+  if (!e2e::FoundProgram(checks, "restarter.exe", SUITE_E2E_BUILT_PROGRAM, program, sizeof program))
     return checks.End();
   char detail[100];
 
