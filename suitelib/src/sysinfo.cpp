@@ -28,6 +28,17 @@ struct DisplayDeviceA {
 };
 static_assert(sizeof(DisplayDeviceA) == 168, "DISPLAY_DEVICEA of Windows 98/ME and NT 4.0");
 static_assert(offsetof(DISPLAY_DEVICEA, StateFlags) == offsetof(DisplayDeviceA, StateFlags), "leading fields");
+
+// What an enquiry hands over: the old record, its size field saying 168,
+// with room behind it for the whole later record. Some enumerators (display
+// drivers, compatibility layers, other implementations) write the 424 bytes
+// of DISPLAY_DEVICEA whatever the size field says; they write into this
+// room and never past it.
+struct DisplayDeviceRoom {
+  DisplayDeviceA device;
+  char later[sizeof(DISPLAY_DEVICEA) - sizeof(DisplayDeviceA)];
+};
+static_assert(sizeof(DisplayDeviceRoom) == sizeof(DISPLAY_DEVICEA), "room for the later record");
 }  // namespace
 
 namespace {
@@ -88,8 +99,14 @@ EnumDisplayDevicesFn DisplayDeviceEnumerator() {
 // One enquiry, on a freshly cleared record.
 bool DisplayDevice(unsigned index, DisplayDeviceA& device) {
   std::memset(&device, 0, sizeof device);
-  device.cb = sizeof device;
-  if (EnumDisplayDevicesFn enumerator = DisplayDeviceEnumerator()) return enumerator(nullptr, index, &device, 0) != 0;
+  if (EnumDisplayDevicesFn enumerator = DisplayDeviceEnumerator()) {
+    DisplayDeviceRoom room;
+    std::memset(&room, 0, sizeof room);
+    room.device.cb = sizeof room.device;
+    if (!enumerator(nullptr, index, &room.device, 0)) return false;
+    device = room.device;
+    return true;
+  }
   const CompatDisplayDevice compat = CompatDisplayDeviceAt(index);
   if (!compat.found) return false;
   lstrcpynA(device.DeviceName, compat.name, sizeof device.DeviceName);

@@ -519,4 +519,69 @@ TEST(DisplayDevices, NamesAndDescriptionsAndTheCountOfAListTheSystemGives) {
   for (const auto& lookup : g_monitorLookups) EXPECT_EQ(1, lookup.second) << lookup.first;
 }
 
+// An enumerator that answers with the whole later record (424 bytes, the
+// hardware identifier and the driver key filled to their ends) whatever the
+// record's size field says, as some implementations and drivers do. The
+// size field it was handed is kept.
+std::vector<DWORD> g_sizesHanded;
+BOOL WINAPI LaterRecordEnumDisplayDevices(LPCSTR, DWORD index, PDISPLAY_DEVICEA record, DWORD) {
+  g_sizesHanded.push_back(record->cb);
+  if (index >= 2) return FALSE;
+  DISPLAY_DEVICEA later;
+  std::memset(&later, 0, sizeof later);
+  later.cb = sizeof later;
+  // The longest texts the old record's fields hold, NUL in the last byte.
+  std::memset(later.DeviceName, index == 0 ? 'N' : 'n', sizeof later.DeviceName - 1);
+  std::memset(later.DeviceString, index == 0 ? 'S' : 's', sizeof later.DeviceString - 1);
+  later.StateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP;
+  for (size_t i = 0; i < sizeof later.DeviceID; ++i) later.DeviceID[i] = "PCI\\VEN_1234&DEV_5678&"[i % 22];
+  std::memset(later.DeviceKey, 'K', sizeof later.DeviceKey);
+  std::memcpy(record, &later, sizeof later);
+  return TRUE;
+}
+
+FARPROC WINAPI WithLaterRecordEnumerator(HMODULE module, LPCSTR name) {
+  FARPROC found = g_realGetProcAddress(module, name);
+  if (found && HIWORD(reinterpret_cast<ULONG_PTR>(name)) && std::strcmp(name, "EnumDisplayDevicesA") == 0)
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&LaterRecordEnumDisplayDevices));
+  return found;
+}
+
+TEST(DisplayDevices, AnEnumeratorThatWritesTheLaterRecordOverrunsNothing) {
+  // The functions are looked up once, at the first enquiry of this process.
+  if (!suite_test::AloneInThisProcess()) return;
+  iat::Replacement hook("KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&WithLaterRecordEnumerator));
+  ASSERT_TRUE(hook.installed());
+  g_realGetProcAddress = reinterpret_cast<decltype(g_realGetProcAddress)>(hook.original());
+
+  EXPECT_EQ(2, CountDisplayDevices());
+  const struct {
+    unsigned index;
+    int found;
+    char nameByte;
+    char textByte;
+  } cases[] = {{0, 1, 'N', 'S'}, {1, 1, 'n', 's'}, {2, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(suite_test::RowTrace("index", c.index));
+    char name[40], text[140];
+    std::memset(name, 0xbd, sizeof name);
+    std::memset(text, 0xbd, sizeof text);
+    EXPECT_EQ(c.found, GetDisplayDeviceName(c.index, name));
+    EXPECT_EQ(c.found, GetDisplayDeviceString(c.index, text));
+    if (c.found) {
+      EXPECT_EQ(std::string(31, c.nameByte), name);
+      EXPECT_EQ(std::string(127, c.textByte), text);
+    } else {
+      EXPECT_EQ(char(0xbd), name[0]) << "output untouched";
+      EXPECT_EQ(char(0xbd), text[0]) << "output untouched";
+    }
+    // Nothing of the later fields reaches the outputs past the old fields.
+    for (size_t b = 32; b < sizeof name; ++b) ASSERT_EQ(char(0xbd), name[b]) << "name byte " << b;
+    for (size_t b = 128; b < sizeof text; ++b) ASSERT_EQ(char(0xbd), text[b]) << "text byte " << b;
+  }
+  // The old releases' record size all the same.
+  ASSERT_EQ(14u, g_sizesHanded.size());
+  for (size_t i = 0; i < g_sizesHanded.size(); ++i) EXPECT_EQ(168u, g_sizesHanded[i]) << "enquiry " << i;
+}
+
 }  // namespace
