@@ -52,8 +52,7 @@ double TimeRun(const std::string& program, DWORD flags = 0) {
   if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process)) {
     return -1;
   }
-  const suite::KernelHandle child(process.hProcess);
-  CloseHandle(process.hThread);
+  const suite::KernelHandle child = suite::ProcessOf(process);
   if (WaitForSingleObject(child.get(), 600000) != WAIT_OBJECT_0) return -1;
   return Seconds() - start;
 }

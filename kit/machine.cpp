@@ -4,20 +4,14 @@
 #include "machine.h"
 
 #include "releases.h"
+#include "suitelib/owners.h"
 
 namespace kit {
 
 namespace {
 
-OSVERSIONINFOA Version() {
-  OSVERSIONINFOA version;
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExA(&version)) {
-    version.dwMajorVersion = version.dwMinorVersion = version.dwBuildNumber = version.dwPlatformId = 0;
-    version.szCSDVersion[0] = '\0';
-  }
-  return version;
-}
+// The version query, as the rig makes it.
+constexpr auto Version = &releases::QueryVersion;
 
 using releases::Find;
 using releases::Release;
@@ -25,15 +19,15 @@ using releases::Release;
 // A text value of HKLM\HARDWARE\DESCRIPTION\System\CentralProcessor\0, with
 // blanks at either end left out; empty when there is none.
 void ProcessorValue(const char* name, Text& out) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, KEY_READ,
-                    &key) != ERROR_SUCCESS) {
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+                                                0, KEY_READ, key.put())) != ERROR_SUCCESS) {
     return;
   }
   char value[256];
   DWORD size = sizeof value - 1;
   DWORD type = 0;
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+  if (RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
       type == REG_SZ) {
     value[size < sizeof value ? size : sizeof value - 1] = '\0';
     const char* first = value;
@@ -42,7 +36,6 @@ void ProcessorValue(const char* name, Text& out) {
     while (n > 0 && (first[n - 1] == ' ' || first[n - 1] == '\0')) --n;
     if (n > 0) out.Add(", ").Add(first, n);
   }
-  RegCloseKey(key);
 }
 
 }  // namespace
@@ -92,15 +85,8 @@ void DescribeMachine(Text& out) {
   ProcessorValue("ProcessorNameString", out);
   out.Add("\r\n");
 
-  // Wine's ntdll exports its version; Windows' ntdll (95/98/ME have none)
-  // does not.
-  using WineVersion = const char*(__cdecl*)();
-  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  const auto wine =
-      ntdll ? reinterpret_cast<WineVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))
-            : nullptr;
-  if (wine) {
-    out.Add("Wine: yes, ").Add(wine()).Add("\r\n");
+  if (const char* wine = releases::WineVersion()) {
+    out.Add("Wine: yes, ").Add(wine).Add("\r\n");
   } else {
     out.Add("Wine: no\r\n");
   }

@@ -4,6 +4,7 @@
 // stop the program) and notices the end or the time limit at once.
 #include "run_program.h"
 
+#include "machine.h"
 #include "suitelib/owners.h"
 
 namespace kit {
@@ -49,16 +50,16 @@ Run RunProgram(const char* program, const char* folder, DWORD limitMs, Capture& 
     return run;
   }
   suite::FileHandle writer(writeEnd);
+  suite::FileHandle reader(readEnd);
   // The runner's end must not be inherited: a child holding it would keep
   // the pipe open for nothing.
   HANDLE own = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), readEnd, GetCurrentProcess(), &own, 0, FALSE,
-                       DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE)) {
+  if (!DuplicateHandle(GetCurrentProcess(), reader.get(), GetCurrentProcess(), &own, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
     run.startError = GetLastError();
-    CloseHandle(readEnd);
     return run;
   }
-  suite::FileHandle reader(own);
+  reader.reset(own);
   suite::FileHandle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                       OPEN_EXISTING, 0, nullptr));
 
@@ -83,9 +84,7 @@ Run RunProgram(const char* program, const char* folder, DWORD limitMs, Capture& 
   // which would be cheaper under Wine (no console at all): the console
   // programs that a test starts would then each open a console window of
   // their own.
-  OSVERSIONINFOA version;
-  version.dwOSVersionInfoSize = sizeof version;
-  const bool nt = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  const bool nt = IsNtPlatform();
   PROCESS_INFORMATION process;
   const DWORD start = GetTickCount();
   if (!CreateProcessA(program, commandLine, nullptr, nullptr, TRUE, nt ? CREATE_NO_WINDOW : 0, nullptr, folder,
@@ -93,8 +92,7 @@ Run RunProgram(const char* program, const char* folder, DWORD limitMs, Capture& 
     run.startError = GetLastError();
     return run;
   }
-  suite::KernelHandle child(process.hProcess);
-  CloseHandle(process.hThread);
+  const suite::KernelHandle child = suite::ProcessOf(process);
   // Only the child holds the writing end now.
   writer.reset();
   input.reset();

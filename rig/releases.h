@@ -1,7 +1,8 @@
 // The six releases the suite is for, by the names the tests and the kit's
-// table use, and how the version query tells them apart. Header only and
-// without the C++ library, so that the kit's runner, which has no C runtime,
-// and the rig answer alike.
+// table use, how the version query tells them apart, the query itself and
+// whether Wine runs the process. Header only and without the C++ library,
+// so that the kit's runner, which has no C runtime, and the rig answer
+// alike.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +33,28 @@ inline const Release* Find(const OSVERSIONINFOA& version) {
     }
   }
   return nullptr;
+}
+
+// The version query's answer; every number zero and the service text empty
+// when the query fails.
+inline OSVERSIONINFOA QueryVersion() {
+  OSVERSIONINFOA version;
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) {
+    version.dwMajorVersion = version.dwMinorVersion = version.dwBuildNumber = version.dwPlatformId = 0;
+    version.szCSDVersion[0] = '\0';
+  }
+  return version;
+}
+
+// Wine's version text when Wine runs this process, else null: Wine's ntdll
+// exports it, Windows' ntdll does not (and 95/98/ME have no ntdll exports).
+inline const char* WineVersion() {
+  using Query = const char*(__cdecl*)();
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  const auto query =
+      ntdll ? reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version"))) : nullptr;
+  return query ? query() : nullptr;
 }
 
 }  // namespace releases

@@ -20,8 +20,7 @@ bool OnWine() {
   // Set, the tests take Wine for a real Windows: how their real-machine
   // paths are tried out under Wine.
   if (GetEnvironmentVariableA("SUITE_AS_REAL_WINDOWS", nullptr, 0) > 0) return false;
-  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  return releases::WineVersion() != nullptr;
 }
 
 namespace {
@@ -168,10 +167,7 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::string ThisRelease() {
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExA(&version)) return std::string();
-  const releases::Release* release = releases::Find(version);
+  const releases::Release* release = releases::Find(releases::QueryVersion());
   return release ? release->name : std::string();
 }
 
@@ -253,8 +249,7 @@ bool Child::Start(const std::string& program, const std::string& arguments, bool
     Close();
     return false;
   }
-  suite::KernelHandle thread(info.hThread);
-  process_.reset(info.hProcess);
+  process_ = suite::ProcessOf(info);
   id_ = info.dwProcessId;
   return true;
 }

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "suitelib/owners.h"
+
 namespace e2e {
 
 // Writes text to standard output (nothing when there is none).
@@ -109,61 +111,54 @@ inline DWORD Run(const char* program, DWORD timeoutMs, DWORD* elapsedMs = nullpt
   const DWORD start = GetTickCount();
   if (!CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
     return 0xFFFFFFFF;
-  CloseHandle(info.hThread);
+  const suite::KernelHandle process = suite::ProcessOf(info);
   DWORD code = 0xFFFFFFFF;
-  if (WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(info.hProcess, &code);
+  if (WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process.get(), &code);
   } else {
-    TerminateProcess(info.hProcess, 0xFFFFFFFF);
-    WaitForSingleObject(info.hProcess, 5000);
+    TerminateProcess(process.get(), 0xFFFFFFFF);
+    WaitForSingleObject(process.get(), 5000);
   }
   if (elapsedMs != nullptr) *elapsedMs = GetTickCount() - start;
-  CloseHandle(info.hProcess);
   return code;
+}
+
+// root\path opened with that access; empty when it does not open.
+inline suite::RegKey OpenKey(HKEY root, const char* path, REGSAM access) {
+  suite::RegKey key;
+  suite::KeepIfSucceeded(key, RegOpenKeyExA(root, path, 0, access, key.put()));
+  return key;
 }
 
 // Deletes root\path with every subkey below it (a missing key is fine),
 // one subkey at a time: RegDeleteKeyA deletes a key with subkeys on the 95
 // family only.
 inline void DeleteTree(HKEY root, const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+  if (const suite::RegKey key = OpenKey(root, path, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE)) {
     for (;;) {
       char name[MAX_PATH];
       DWORD length = sizeof name;
-      if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      if (RegEnumKeyExA(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
       char child[2 * MAX_PATH + 2];
       if (lstrlenA(path) + 1 + lstrlenA(name) >= static_cast<int>(sizeof child)) break;
       wsprintfA(child, "%s\\%s", path, name);
       DeleteTree(root, child);
-      HKEY probe = nullptr;
-      if (RegOpenKeyExA(root, child, 0, KEY_QUERY_VALUE, &probe) == ERROR_SUCCESS) {
-        RegCloseKey(probe);
-        break;  // could not be deleted: stop rather than loop
-      }
+      if (OpenKey(root, child, KEY_QUERY_VALUE)) break;  // could not be deleted: stop rather than loop
     }
-    RegCloseKey(key);
   }
   RegDeleteKeyA(root, path);
 }
 
 // Whether HKEY_LOCAL_MACHINE\path exists.
-inline bool KeyExists(const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
+inline bool KeyExists(const char* path) { return OpenKey(HKEY_LOCAL_MACHINE, path, KEY_QUERY_VALUE).valid(); }
 
 // Whether HKEY_LOCAL_MACHINE\path holds neither values nor subkeys.
 inline bool KeyIsEmpty(const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  const suite::RegKey key = OpenKey(HKEY_LOCAL_MACHINE, path, KEY_QUERY_VALUE);
+  if (!key) return false;
   DWORD subkeys = 1, values = 1;
-  const LONG status =
-      RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                       nullptr);
-  RegCloseKey(key);
+  const LONG status = RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                                       nullptr, nullptr, nullptr, nullptr);
   return status == ERROR_SUCCESS && subkeys == 0 && values == 0;
 }
 

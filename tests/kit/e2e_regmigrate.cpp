@@ -39,16 +39,14 @@ struct Value {
 
 // Writes HKEY_LOCAL_MACHINE\path with the given values.
 bool WriteKey(const char* path, const Value* values, int count) {
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
-      ERROR_SUCCESS)
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                  key.put(), nullptr)) != ERROR_SUCCESS)
     return false;
   bool ok = true;
   for (int i = 0; i < count; ++i)
-    ok = ok && (values[i].text ? SetText(key, values[i].name, values[i].text)
-                               : SetDword(key, values[i].name, values[i].number));
-  RegCloseKey(key);
+    ok = ok && (values[i].text ? SetText(key.get(), values[i].name, values[i].text)
+                               : SetDword(key.get(), values[i].name, values[i].number));
   return ok;
 }
 
@@ -69,15 +67,14 @@ void PutText(BYTE* record, DWORD offset, const char* text) {
 // bytes); detail says how they differ.
 bool SameBinary(const char* path, const char* name, const BYTE* want, DWORD size, char* detail) {
   detail[0] = '\0';
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  const suite::RegKey key = e2e::OpenKey(HKEY_LOCAL_MACHINE, path, KEY_QUERY_VALUE);
+  if (!key) {
     lstrcpyA(detail, "no such key");
     return false;
   }
   static BYTE got[4096 + 16];
   DWORD type = 0, length = sizeof got;
-  const LONG status = RegQueryValueExA(key, name, nullptr, &type, got, &length);
-  RegCloseKey(key);
+  const LONG status = RegQueryValueExA(key.get(), name, nullptr, &type, got, &length);
   if (status != ERROR_SUCCESS) {
     wsprintfA(detail, "no value (status %ld)", status);
     return false;
@@ -98,15 +95,14 @@ bool SameBinary(const char* path, const char* name, const BYTE* want, DWORD size
 bool DwordIs(const char* path, const char* name, DWORD want, char* detail) {
   BYTE bytes[4];
   Put32(bytes, 0, want);
-  HKEY key = nullptr;
   detail[0] = '\0';
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  const suite::RegKey key = e2e::OpenKey(HKEY_LOCAL_MACHINE, path, KEY_QUERY_VALUE);
+  if (!key) {
     lstrcpyA(detail, "no such key");
     return false;
   }
   DWORD type = 0, value = 0, length = sizeof value;
-  const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &length);
-  RegCloseKey(key);
+  const LONG status = RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &length);
   if (status != ERROR_SUCCESS || type != REG_DWORD || value != want) {
     wsprintfA(detail, "status %ld, type %lu, value %lu; want REG_DWORD %lu", status, type, value, want);
     return false;
@@ -115,11 +111,8 @@ bool DwordIs(const char* path, const char* name, DWORD want, char* detail) {
 }
 
 bool ValueMissing(const char* path, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return true;
-  const LONG status = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);
-  RegCloseKey(key);
-  return status != ERROR_SUCCESS;
+  const suite::RegKey key = e2e::OpenKey(HKEY_LOCAL_MACHINE, path, KEY_QUERY_VALUE);
+  return !key || RegQueryValueExA(key.get(), name, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS;
 }
 
 // The old layout: one FM task with its codec, three channels of which two

@@ -13,10 +13,7 @@ namespace {
 const char kMutexName[] = "ZKDeleteTemp";
 
 bool MutexExists() {
-  const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kMutexName);
-  if (mutex == nullptr) return false;
-  CloseHandle(mutex);
-  return true;
+  return suite::KernelHandle(OpenMutexA(SYNCHRONIZE, FALSE, kMutexName)).valid();
 }
 
 // Windows 98 or ME: where restarter acts on the shell.
@@ -39,8 +36,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   // Another holder of the mutex: the copy must not act, on any release.
   const HWND shellBefore = FindWindowA("Shell_TrayWnd", nullptr);
-  const HANDLE holder = CreateMutexA(nullptr, FALSE, kMutexName);
-  if (checks.That(holder != nullptr && GetLastError() != ERROR_ALREADY_EXISTS,
+  suite::KernelHandle holder(CreateMutexA(nullptr, FALSE, kMutexName));
+  if (checks.That(holder && GetLastError() != ERROR_ALREADY_EXISTS,
                   "this program holds the mutex (no other copy runs)")) {
     DWORD elapsed = 0;
     const DWORD code = e2e::Run(program, 60000, &elapsed);
@@ -48,7 +45,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     checks.That(code == 0, "with the mutex held by another process, a copy ends with 0", detail);
     checks.That(shellBefore == nullptr || IsWindow(shellBefore), "and the shell's taskbar is still there");
   }
-  if (holder != nullptr) CloseHandle(holder);
+  holder.reset();
 
   // Alone, where it touches nothing.
   if (Windows98Family()) {

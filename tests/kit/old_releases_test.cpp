@@ -61,11 +61,12 @@ TEST(OldReleaseEntries, FileStatusWithoutFstat64) {
 
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  const suite::FileHandle writer(writeEnd);
+  // The descriptor owns the read end from here: _close closes it.
   const int pipe = _open_osfhandle(reinterpret_cast<intptr_t>(readEnd), _O_RDONLY);
   ASSERT_GE(pipe, 0);
   ExpectSameStatus(pipe, _S_IFIFO, 0, "a pipe");
   _close(pipe);
-  CloseHandle(writeEnd);
 
   struct _stat64 status {};
   EXPECT_EQ(-1, suite_test::Fstat64WithoutFstat64(-1, &status)) << "no such descriptor";

@@ -5,6 +5,8 @@
 // start-up, for the 486: they run where the processor has no CMOV.
 #include <windows.h>
 
+#include "suitelib/owners.h"
+
 namespace {
 
 void Say(const char* text) {
@@ -16,12 +18,11 @@ void Say(const char* text) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 #if KIT_STAND_IN == 1
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\KitStandIn", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                      nullptr) == ERROR_SUCCESS) {
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\KitStandIn", 0, nullptr, 0,
+                                                  KEY_WRITE, nullptr, key.put(), nullptr)) == ERROR_SUCCESS) {
     const char text[] = "left behind";
-    RegSetValueExA(key, "Left", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
-    RegCloseKey(key);
+    RegSetValueExA(key.get(), "Left", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
   }
   // More than the runner keeps: it must show the first lines and the last.
   Say("stand-in: this test fails on purpose\n");

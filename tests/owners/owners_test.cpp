@@ -1,7 +1,7 @@
 // The owners and scopes on real objects: what put() closes, what a failed
-// call leaves in the slot (forgotten, never closed), each kind's failure
-// value, the heap array's allocation, and that the lock and selection scopes
-// undo themselves.
+// call leaves in the slot (forgotten, never closed), a started process's
+// pair, each kind's failure value, the heap array's allocation, and that
+// the lock and selection scopes undo themselves.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -45,6 +45,22 @@ TEST(Owner, PutClosesWhatItHeldAndKeepsOnlyWhatSucceeded) {
     EXPECT_EQ(second, kept.get());
   }
   EXPECT_FALSE(HandleIsOpen(second));
+}
+
+TEST(Owner, AStartedProcessKeepsItsProcessHandleOnly) {
+  // Two events in the places of a started process's pair.
+  PROCESS_INFORMATION started = {};
+  started.hProcess = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  started.hThread = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(nullptr, started.hProcess);
+  ASSERT_NE(nullptr, started.hThread);
+  {
+    const suite::KernelHandle process = suite::ProcessOf(started);
+    EXPECT_FALSE(HandleIsOpen(started.hThread)) << "the thread's handle closed at once";
+    EXPECT_EQ(started.hProcess, process.get());
+    EXPECT_TRUE(HandleIsOpen(started.hProcess));
+  }
+  EXPECT_FALSE(HandleIsOpen(started.hProcess)) << "the process's handle closed by its owner";
 }
 
 TEST(Owner, RegistryOpensFillTheSlotOrLeaveItEmpty) {

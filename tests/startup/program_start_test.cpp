@@ -90,8 +90,7 @@ DWORD RunWithCommandLine(const std::string& program, std::string line, int show 
   line.push_back('\0');
   if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
     return 0xFFFFFFFF;
-  suite::KernelHandle process(info.hProcess);
-  suite::KernelHandle thread(info.hThread);
+  const suite::KernelHandle process = suite::ProcessOf(info);
   DWORD code = 0xFFFFFFFF;
   if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.get(), &code))
     return 0xFFFFFFFF;

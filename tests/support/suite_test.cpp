@@ -51,19 +51,19 @@ namespace {
 
 // Deletes the subkeys of root\path depth first, then the key itself.
 void DeleteWideTree(HKEY root, const std::wstring& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegOpenKeyExW(root, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE,
+                                                key.put())) == ERROR_SUCCESS) {
     // Always the first subkey, as each one goes; a subkey that cannot be
     // deleted ends the loop.
     for (;;) {
       wchar_t name[256];
       DWORD length = 256;
-      if (RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      if (RegEnumKeyExW(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
       const std::wstring child = path + L"\\" + std::wstring(name, length);
       DeleteWideTree(root, child);
       if (RegDeleteKeyW(root, child.c_str()) != ERROR_SUCCESS) break;
     }
-    RegCloseKey(key);
   }
 }
 

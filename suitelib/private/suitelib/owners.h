@@ -103,6 +103,14 @@ HeapArray<T> AllocateHeapArray(size_t count) noexcept {
   return HeapArray<T>(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(T))));
 }
 
+// A process that CreateProcessA started: its thread handle is closed at
+// once (nothing waits on the thread), its process handle goes to the owner
+// given back.
+inline KernelHandle ProcessOf(const PROCESS_INFORMATION& started) noexcept {
+  const KernelHandle thread(started.hThread);
+  return KernelHandle(started.hProcess);
+}
+
 // After a call that filled owner.put(): keeps the handle when status is
 // ERROR_SUCCESS, else forgets what the slot holds without closing it (on
 // Windows 9x a failed open does not promise a null handle). Gives status.
