@@ -1,6 +1,8 @@
 // CRegistryKey: opening, reading, writing and closing one key at a time.
 #include "registry_key.h"
 
+#include <cstring>
+
 #include "suitelib/ansi_text.h"
 
 namespace {
@@ -78,15 +80,26 @@ bool CRegistryKey::QueryInto(const char* name, void* data, DWORD* size) {
 
 int CRegistryKey::QueryValue(const char* name, void* data, DWORD* size) {
   if (!m_hKey) return Answer(ERROR_INVALID_HANDLE);
-  // Some systems store part of the data when it does not fit; ask for the
-  // size first so that a failed read leaves the caller's buffer untouched.
+  // Some systems store part of the data when it does not fit. The size is
+  // asked first, and the data read into a block of the handle's own, so
+  // that a failed read leaves the caller's buffer untouched even when
+  // another program enlarged the value between the two calls.
   DWORD needed = 0;
   if (!Answer(RegQueryValueExA(m_hKey.get(), name, nullptr, nullptr, nullptr, &needed))) return 0;
   if (needed > *size) {
     *size = needed;
     return Answer(ERROR_MORE_DATA);
   }
-  return QueryInto(name, data, size);
+  const suite::HeapArray<BYTE> own = suite::AllocateHeapArray<BYTE>(*size > 0 ? *size : 1);
+  if (!own) return Answer(ERROR_NOT_ENOUGH_MEMORY);
+  DWORD got = *size;
+  if (!QueryInto(name, own.get(), &got)) {
+    if (m_lLastStatus == ERROR_MORE_DATA) *size = got;
+    return 0;
+  }
+  std::memcpy(data, own.get(), got);
+  *size = got;
+  return 1;
 }
 
 int CRegistryKey::QueryDword(const char* name, DWORD* value) {

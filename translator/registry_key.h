@@ -28,7 +28,8 @@ class CRegistryKey {
   int Close();
 
   // Raw data of a value; size is the capacity in, the bytes stored (or
-  // needed) out. The registry type is not looked at.
+  // needed) out. The registry type is not looked at; a failed read leaves
+  // data as it was.
   int QueryValue(const char* name, void* data, DWORD* size);
   // At most 4 bytes into value; shorter data replaces only its leading bytes,
   // a missing value leaves it as it was.

@@ -212,10 +212,20 @@ TEST_F(RegistryKey, CreateOpensAnExistingKeyOrMakesANewOne) {
 
 // RegQueryValueExA as some systems answer a buffer too small for the data:
 // the part that fits is stored before ERROR_MORE_DATA (Wine stores none).
+// With g_grownData set, another program gives the value that data right
+// after the first question for its size.
 bool g_storePart = false;
+const std::string* g_grownData = nullptr;
 void* g_realQueryValue = nullptr;
 LONG WINAPI StoringPartQueryValue(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
   const auto real = reinterpret_cast<decltype(&RegQueryValueExA)>(g_realQueryValue);
+  if (g_grownData != nullptr && data == nullptr) {
+    const LONG status = real(key, name, reserved, type, data, size);
+    RegSetValueExA(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(g_grownData->data()),
+                   static_cast<DWORD>(g_grownData->size()));
+    g_grownData = nullptr;
+    return status;
+  }
   if (!g_storePart || data == nullptr || size == nullptr) return real(key, name, reserved, type, data, size);
   BYTE whole[2048];
   DWORD wholeSize = sizeof whole;
@@ -348,6 +358,47 @@ TEST_F(RegistryKey, QueryValueReportsTheSizeNeededAndLeavesTheBufferAlone) {
     EXPECT_EQ(10u, size);
     EXPECT_EQ(0, memcmp(buffer, data, 10));
     EXPECT_EQ(0xbd, buffer[10]);
+  }
+  g_storePart = false;
+}
+
+// Another program changes the value between the question for its size and
+// the read: data that no longer fits fails as any too large data does (the
+// size needed, the buffer untouched, also where the system stores the part
+// that fits); data that still fits is read whole.
+TEST_F(RegistryKey, QueryValueOfAValueChangedBetweenSizeAndRead) {
+  struct Row {
+    std::string grown;
+    int result;
+    LONG status;
+  };
+  const Row rows[] = {
+      /* 0 */ {"0123456789abcdefghij", 0, ERROR_MORE_DATA},  // past the capacity of 12
+      /* 1 */ {"0123456789abc", 0, ERROR_MORE_DATA},         // one byte past it
+      /* 2 */ {"0123456789ab", 1, ERROR_SUCCESS},            // the whole capacity
+      /* 3 */ {"01234", 1, ERROR_SUCCESS},                   // smaller than it was
+  };
+  iat::Replacement query("ADVAPI32.dll", "RegQueryValueExA", reinterpret_cast<void*>(&StoringPartQueryValue));
+  g_realQueryValue = query.original();
+  ASSERT_TRUE(query.installed());
+  g_storePart = true;
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE(RowTrace("grown", rows[i].grown));
+    PutValue(SUITE_HERE, g_a, "raw", REG_BINARY, "0123456789", 10);
+    CRegistryKey key;
+    ASSERT_EQ(1, key.Open(g_a.c_str()));
+    unsigned char buffer[16];
+    memset(buffer, 0xbd, sizeof buffer);
+    DWORD size = 12;
+    g_grownData = &rows[i].grown;
+    EXPECT_EQ(rows[i].result, key.QueryValue("raw", buffer, &size));
+    EXPECT_EQ(nullptr, g_grownData) << "the value changed between the calls";
+    g_grownData = nullptr;
+    EXPECT_EQ(rows[i].status, key.LastStatus()) << suite_test::StatusText(key.LastStatus());
+    EXPECT_EQ(rows[i].grown.size(), size);
+    const size_t read = rows[i].result ? rows[i].grown.size() : 0;
+    EXPECT_EQ(0, memcmp(buffer, rows[i].grown.data(), read));
+    for (size_t b = read; b < sizeof buffer; ++b) EXPECT_EQ(0xbd, buffer[b]) << "byte " << b;
   }
   g_storePart = false;
 }
