@@ -1,6 +1,7 @@
 // What the tests, the tools and the benchmark share for running the suite's
 // programs under Wine: Windows paths of build outputs, scratch folders and
-// whole files, Windows release emulation and child processes.
+// whole files, Windows release emulation and child processes. The releases'
+// table beside it (releases.h) is the kit's runner's too.
 #pragma once
 
 #include <windows.h>

@@ -5,11 +5,12 @@
 # Win32: an instrumented cross build (SUITE_COVERAGE: gcov, unoptimised) in
 # build-coverage/, apart from the shipped build, runs the suite under Wine in
 # prefixes of its own; its programs write their counts through gcov's
-# run-time. The checks of the shipped files (PE checks, release package,
-# rebuild, install, the example setup made from the package, the sizes and
-# imports that docs/compatibility.md states) and the
-# wrapper's own test are left out: the instrumented programs import the C
-# runtime and are not the shipped bytes.
+# run-time. The checks of the shipped files (PE checks, the kit programs'
+# import checks, release package, the second builds of the package and the
+# kit, install, the example setup made from the package, the sizes and
+# imports that docs/compatibility.md states) and the wrapper's own test are
+# left out: the instrumented programs import the C runtime and are not the
+# shipped bytes.
 # Native: the platform-free code's tests and fuzz replays, built with clang's
 # source-based coverage in build-coverage-native/, reported by llvm-cov.
 # Prints a table per side (per file, and a total) and the date.

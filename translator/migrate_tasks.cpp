@@ -1,5 +1,7 @@
-// The recording-task migration: every old task subkey becomes one TaskRecord,
-// numbered without gaps, and "NumOfTask" says how many were written.
+// The recording-task migration: each old task subkey that opens and holds
+// ChNum, Mode and Daily becomes one TaskRecord, numbered without gaps in
+// the order visited; a record whose write is refused is left out, and
+// "NumOfTask" says how many were written.
 #include <string.h>
 
 #include "registry_key.h"
