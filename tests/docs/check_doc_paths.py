@@ -5,11 +5,14 @@ state its figures as the tree has them.
 The texts: every Markdown file of the tree (README.md, docs/, bench/, ...),
 the plain texts that ship alone (the release package's notes for installer
 authors, release/INSTALLING.txt.in, the kit's list of what it changes,
-tests/kit/changes.txt, and every README.txt) and the comments
-of the example setup (examples/installer/*.nsi).
+tests/kit/changes.txt, and every README.txt), the comments
+of the example setup (examples/installer/*.nsi), and the head comment of
+every source file (C and C++, Python, shell, CMake): the comment lines it
+opens with, read as plain text but for the words of the file's own code.
 
 - Every repository path they name, in backticks or as a link (in the plain
-  texts: a path below a top folder of the tree), must exist: a path with a
+  texts: a path below a top folder of the tree; in the head comments also a
+  bare file name such as releases.h), must exist: a path with a
   folder is read from the top of the repository (or, for an include name
   such as `suitelib/owners.h`, as the end of some path), a bare file or
   folder name must be the name of some file or folder, and AREA, NAME, WHAT,
@@ -17,8 +20,11 @@ of the example setup (examples/installer/*.nsi).
   with _ is the ending of one. Names of what the build makes (build/...,
   *.exe, the package's files) are not repository paths.
 - Every name of code, a test or a setting they give in backticks (in the
-  plain texts: a CamelCase or SUITE_ word) must be a word of the tree's
-  other files; a test's full name (`Fixture.Name`) must be a test that a
+  plain texts: a CamelCase or SUITE_ word; in the head comments also a
+  target's or a constant's name with an underscore, such as
+  stand_in_no_cmov) must be a word of the tree's other files (a head
+  comment does not vouch for a name: the words are read from the files
+  without their head comments); a test's full name (`Fixture.Name`) must be a test that a
   test program or CMake defines.
 - Every setting that the build or the scripts read (CMake options and cache
   variables, the environment variables of the scripts, the wrapper and the
@@ -48,15 +54,20 @@ import sys
 
 PLACEHOLDERS = {"AREA", "NAME", "WHAT", "X", "N", "DIR"}
 # Files the build or the package makes, which documents may name.
-MADE_BY_BUILD = {"SHA256SUMS.txt", "INSTALLING.txt"}
+MADE_BY_BUILD = {"SHA256SUMS.txt", "INSTALLING.txt", "CHANGES.txt"}
 BUILT_SUFFIXES = (".exe", ".dll", ".a", ".zip", ".obj", ".o")
 PATH_SUFFIXES = (".cpp", ".h", ".c", ".py", ".sh", ".cmake", ".txt", ".md", ".in",
                  ".rc", ".reg", ".ico", ".nsi", ".nsh", ".json")
 SKIP_DIRS = {".git"}
+# The system's and the compiler's headers, which comments may name.
+SYSTEM_FILES = {"windows.h", "tlhelp32.h", "winnt.h", "winuser.h", "crt2.o"}
 SETTINGS_PAGE = "docs/settings.md"
 # Texts read as plain text (no Markdown): every word may be a name.
 PLAIN_TEXTS = ("release/INSTALLING.txt.in", "README.txt", "*/README.txt", "tests/kit/changes.txt")
 SETUP_SCRIPTS = "examples/installer/*.nsi"
+# Source files whose head comment is read, by their comment mark.
+HEAD_COMMENTS = ((("*.cpp", "*.h", "*.c"), "//"),
+                 (("*.py", "*.sh", "*.cmake", "*CMakeLists.txt", "*.in", ".ci/run"), "#"))
 # What the tree's own words are read from (documents cannot vouch for
 # themselves); the check's own fixtures are no part of the tree.
 WORD_SUFFIXES = (".cpp", ".h", ".c", ".py", ".sh", ".cmake", ".txt", ".in", ".rc", ".reg",
@@ -193,6 +204,60 @@ def read(root, path):
         return ""
 
 
+def comment_mark(path):
+    """The line comment mark of a source file whose head comment is read, or None."""
+    if path.startswith(FIXTURES):
+        return None
+    for patterns, mark in HEAD_COMMENTS:
+        if any(fnmatch.fnmatch(path, pattern) for pattern in patterns):
+            return mark
+    return None
+
+
+def split_head(text, mark):
+    """(the head comment, the rest): the comment lines a file opens with
+    (after a #! line, a Python file's docstring too), their marks taken
+    off, and what follows them."""
+    lines = text.splitlines()
+    at = 1 if lines and lines[0].startswith("#!") else 0
+    head = []
+    while at < len(lines) and lines[at].lstrip().startswith(mark):
+        head.append(lines[at].lstrip()[len(mark):])
+        at += 1
+    if mark == "#" and at < len(lines) and lines[at].startswith('"""'):
+        end = text.find('"""', text.find('"""', sum(len(l) + 1 for l in lines[:at])) + 3)
+        doc_lines = text[sum(len(l) + 1 for l in lines[:at]):end + 3].splitlines()
+        head += [l.strip('"') for l in doc_lines]
+        at += len(doc_lines)
+    return "\n".join(head), "\n".join(lines[at:])
+
+
+def head_names(text, tree):
+    """What a head comment names: paths below a top folder of the tree and
+    bare file names, CamelCase and SUITE_ words, and names with an
+    underscore and a small letter (targets, functions). Names in capitals
+    alone are left to the code: a usage line's placeholders are written so.
+    Quoted text (what a program prints) names nothing, and an indented line
+    (a usage line, an example) names only paths."""
+    for number_, line in enumerate(text.splitlines(), 1):
+        example = line.startswith("  ")
+        line = re.sub(r'"[^"]*"|=\S*', "", line)  # quoted output, a switch's value
+        for token in re.findall(r"[\w.\\/-]+", line):
+            token = token.strip(".-")
+            as_path = token.replace("\\", "/")
+            if "/" in as_path:
+                if as_path.split("/", 1)[0] in tree.tops and as_path.endswith(PATH_SUFFIXES):
+                    yield number_, as_path, "path"
+            elif re.fullmatch(r"[A-Za-z]\w*\.(?:cpp|h|c|py|sh|cmake|md|in|rc|reg|nsi|ico)", token):
+                if token not in SYSTEM_FILES:
+                    yield number_, token, "path"
+            elif example:
+                continue
+            elif re.fullmatch(r"SUITE_\w+|[A-Z]+[a-z]+[A-Z]\w*", token) or \
+                    re.fullmatch(r"[A-Za-z][A-Za-z0-9]*(?:_[A-Za-z0-9]+)+", token) and re.search(r"[a-z]", token):
+                yield number_, token, "name"
+
+
 def as_glob(token):
     token = re.sub(r"<[^>]*>|\.\.\.", "*", token)
     if token.startswith("_"):
@@ -233,6 +298,9 @@ class Tree:
             if f.endswith(WORD_SUFFIXES) and not f.startswith(FIXTURES) and not is_plain_text(f) \
                     and not fnmatch.fnmatch(f, SETUP_SCRIPTS):
                 text = read(root, f)
+                mark = comment_mark(f)
+                if mark:
+                    text = split_head(text, mark)[1]
                 self.words.update(re.findall(r"\w+", text))
                 for fixture, name in re.findall(r"\bTEST(?:_F|_P)?\(\s*(\w+),\s*(\w+)", text):
                     self.tests.add(f"{fixture}.{name}")
@@ -423,9 +491,17 @@ def main(argv):
             texts.append((f, read(root, f), True))
         elif fnmatch.fnmatch(f, SETUP_SCRIPTS):
             texts.append((f, setup_comments(read(root, f)), True))
+    heads = []  # (source file, its head comment)
+    for f in sorted(files):
+        mark = comment_mark(f)
+        if mark:
+            heads.append((f, split_head(read(root, f), mark)[0]))
     faults = []
-    for doc, text, plain in texts:
-        names = plain_names(text, tree) if plain else markdown_names(text)
+    for doc, text, plain in texts + [(f, head, "head") for f, head in heads]:
+        if plain == "head":
+            names = head_names(text, tree)
+        else:
+            names = plain_names(text, tree) if plain else markdown_names(text)
         for number_, token, kind in names:
             if kind == "link":
                 target = os.path.normpath(os.path.join(os.path.dirname(doc), token))
@@ -476,7 +552,7 @@ def main(argv):
 
     for fault in faults:
         print(fault)
-    print(f"{len(texts)} documents checked, {len(faults)} faults")
+    print(f"{len(texts)} documents and {len(heads)} head comments checked, {len(faults)} faults")
     return 1 if faults else 0
 
 
