@@ -5,7 +5,8 @@
 # started again, at most twice; a Windows program's own crash, a reported
 # failure (whatever died after it, Wine or the emulator), a deliberate kill
 # or a plain failure ends the run at once with its own status. A prefix
-# whose start hangs is started again, at most twice, or waited for.
+# whose start hangs is started again, at most twice, or waited for; so is a
+# template whose making hangs; another prefix's start is none of this one's.
 #
 #   wine_run_test.sh WINE_RUN SCRATCH
 set -u
@@ -34,12 +35,12 @@ failures=0
 # BOOT_SECONDS (default 60) at its first HANG_BOOTS starts (default none);
 # the stand-in wineserver's -k ends it.
 # The stand-in wineboot, which makes the template, hangs at its first
-# HANG_TEMPLATE starts.
+# HANG_TEMPLATE starts, for TEMPLATE_SECONDS (default 60) each.
 cat > "$scratch/bin/wineboot" <<'WINEBOOT'
 #!/bin/sh
 made=$(($(cat "$SCRIPT.templates" 2>/dev/null || echo 0) + 1))
 echo "$made" > "$SCRIPT.templates"
-[ "$made" -le "${HANG_TEMPLATE:-0}" ] && exec sleep 60
+[ "$made" -le "${HANG_TEMPLATE:-0}" ] && exec sleep "${TEMPLATE_SECONDS:-60}"
 exit 0
 WINEBOOT
 cat > "$scratch/bin/wineserver" <<'SERVER'
@@ -150,32 +151,50 @@ CASES
 # third start is waited for until it ends. Either way the program then runs
 # once, as in a prefix that was ready at once.
 # The same for the template, made anew for such a case: a try that hangs
-# is ended and the template made again, once.
-# case: hanging starts, seconds each hangs, hanging templates, notes wanted
-while read -r name hangs seconds templates want_notes; do
+# (for as long as its seconds) is ended and the template made again, at
+# most twice; the third try is waited for.
+# A wineboot of another prefix that runs all the while is no start of this
+# prefix: the start is ready at once.
+# case: hanging starts, seconds each hangs, hanging templates, seconds each
+# of those hangs, another prefix's start running, notes wanted
+while read -r name hangs seconds templates template_seconds foreign want_notes; do
   script="$scratch/$name"
   echo ok > "$script"
   [ "$templates" -gt 0 ] && rm -rf "$scratch/wine"
+  foreign_pid=
+  if [ "$foreign" = yes ]; then
+    WINEPREFIX="$scratch/wine/another" SCRIPT="$script.another" BOOT_SECONDS=60 "$scratch/bin/wineboot.exe" &
+    foreign_pid=$!
+    while [ ! -f "$script.another.booted" ]; do sleep 0.05; done
+  fi
   # A wait that leaves room for a start on a loaded machine, where even the
   # stand-ins may take a second or two.
   out=$(PATH="$scratch/bin:$PATH" SCRIPT="$script" HANG_BOOTS=$hangs BOOT_SECONDS=$seconds \
-        HANG_TEMPLATE=$templates SUITE_WINE_READY_WAIT=5 "$wine_run" probe.exe 2>&1)
+        HANG_TEMPLATE=$templates TEMPLATE_SECONDS=$template_seconds SUITE_WINE_READY_WAIT=5 \
+        "$wine_run" probe.exe 2>&1)
   rc=$?
+  if [ -n "$foreign_pid" ]; then
+    kill -TERM "$foreign_pid" 2>/dev/null
+    wait "$foreign_pid" 2>/dev/null
+  fi
   notes=$(echo "$out" | grep -c -e '^wine-run: prefix main not ready after 5 s (wineboot still running), starting its server again$' \
           -e '^wine-run: the template prefix was not made after 15 s (wineboot still running), making it again$')
   lingering=
   # (A wineboot that has ended may stay a zombie, with no command line.)
   [ -f "$script.boot" ] && grep -qF wineboot.exe "/proc/$(cat "$script.boot")/cmdline" 2>/dev/null && lingering=yes
   if [ "$rc" != 0 ] || [ "$(cat "$script.count")" != 1 ] || [ "$notes" != "$want_notes" ] || [ -n "$lingering" ]; then
-    echo "FAILED $name ($hangs hanging starts of $seconds s, $templates hanging templates): status $rc after $(cat "$script.count") starts and $notes notes, wanted 0 after 1 and $want_notes"
+    echo "FAILED $name ($hangs hanging starts of $seconds s, $templates hanging templates of $template_seconds s, another prefix starting: $foreign): status $rc after $(cat "$script.count") starts and $notes notes, wanted 0 after 1 and $want_notes"
     echo "$out" | sed 's/^/  | /'
     failures=$((failures + 1))
   fi
 done <<'CASES'
-boot_is_ready 0 0 0 0
-boot_hangs_once 1 60 0 1
-boot_hangs_at_every_start 3 7 0 2
-template_hangs_once 0 0 1 1
+boot_is_ready 0 0 0 0 no 0
+boot_hangs_once 1 60 0 0 no 1
+boot_hangs_at_every_start 3 7 0 0 no 2
+another_prefix_starts 0 0 0 0 yes 0
+template_hangs_once 0 0 1 60 no 1
+template_hangs_twice 0 0 2 60 no 2
+template_hangs_at_every_try 0 0 3 20 no 2
 CASES
 
 [ "$failures" -eq 0 ] && echo "all cases passed"

@@ -1,6 +1,7 @@
 // The test programs' own import entries (tests/support/old_releases.cpp)
 // where a release lacks the function: their answers beside the release's
-// own function's, on the same thread and the same descriptors. In the kit,
+// own function's, on the same thread and the same descriptors, and the
+// lock's from two threads at once. In the kit,
 // the program also runs on NT 4.0 and 2000, where its entries take these
 // paths themselves.
 #include <gtest/gtest.h>
@@ -70,6 +71,60 @@ TEST(OldReleaseEntries, FileStatusWithoutFstat64) {
 
   struct _stat64 status {};
   EXPECT_EQ(-1, suite_test::Fstat64WithoutFstat64(-1, &status)) << "no such descriptor";
+}
+
+// Two threads take turns through the lock without msvcrt.dll's _lock: each
+// increments a shared count, with a pause inside, as often as given. None
+// may ever find the other inside, and neither may wait for ever (a section
+// never made, or an unlock that takes it again, would leave the other
+// thread waiting).
+struct LockTurns {
+  volatile LONG inside = 0;
+  volatile LONG overlaps = 0;
+  LONG count = 0;
+};
+LockTurns g_turns;
+constexpr int kTurnsPerThread = 2000;
+
+DWORD WINAPI TakeTurns(void*) {
+  for (int i = 0; i < kTurnsPerThread; ++i) {
+    suite_test::LockWithoutLock(8);
+    if (InterlockedIncrement(&g_turns.inside) != 1) InterlockedIncrement(&g_turns.overlaps);
+    const LONG seen = g_turns.count;
+    if (i % 16 == 0) Sleep(0);
+    g_turns.count = seen + 1;
+    InterlockedDecrement(&g_turns.inside);
+    suite_test::UnlockWithoutUnlock(8);
+  }
+  return 0;
+}
+
+DWORD WINAPI TakeOneTurn(void*) {
+  suite_test::LockWithoutLock(8);
+  suite_test::UnlockWithoutUnlock(8);
+  return 0;
+}
+
+// Runs the threads to their ends; false when one still runs after a minute
+// (room for a slow emulator: a working lock needs well under a second).
+bool RunToTheEnd(LPTHREAD_START_ROUTINE function, int count) {
+  suite::KernelHandle threads[2];
+  HANDLE all[2] = {};
+  for (int i = 0; i < count; ++i) {
+    DWORD id = 0;
+    threads[i].reset(CreateThread(nullptr, 0, function, nullptr, 0, &id));
+    if (!threads[i]) return false;
+    all[i] = threads[i].get();
+  }
+  return WaitForMultipleObjects(static_cast<DWORD>(count), all, TRUE, 60000) == WAIT_OBJECT_0;
+}
+
+TEST(OldReleaseEntries, TheExitListLockWithoutLockHoldsOffTheOtherThread) {
+  // The first use, on one thread, as the C runtime's start-up makes it.
+  ASSERT_TRUE(RunToTheEnd(&TakeOneTurn, 1)) << "the first use still waits for the lock";
+  ASSERT_TRUE(RunToTheEnd(&TakeTurns, 2)) << "a thread still waits for the lock";
+  EXPECT_EQ(0, g_turns.overlaps) << "both threads inside at once";
+  EXPECT_EQ(2 * kTurnsPerThread, g_turns.count);
 }
 
 }  // namespace

@@ -84,8 +84,9 @@ int __cdecl Fstat64OnEveryRelease(int descriptor, struct _stat64* status) {
 using LockFunction = void(__cdecl*)(int);
 
 // The C runtime takes its first lock while the program starts, on one
-// thread; the look-up and the critical section are set up then.
+// thread; the look-up and the fallback's critical section are set up then.
 CRITICAL_SECTION g_exitListLock;
+bool g_exitListLockMade;
 LockFunction g_realLock;
 LockFunction g_realUnlock;
 bool g_lockReady;
@@ -94,14 +95,27 @@ void PrepareLocks() {
   if (g_lockReady) return;
   g_realLock = LookUp<LockFunction>("msvcrt.dll", "_lock");
   g_realUnlock = LookUp<LockFunction>("msvcrt.dll", "_unlock");
-  if (g_realLock == nullptr || g_realUnlock == nullptr) {
-    g_realLock = g_realUnlock = nullptr;
-    InitializeCriticalSection(&g_exitListLock);
-  }
+  if (g_realLock == nullptr || g_realUnlock == nullptr) g_realLock = g_realUnlock = nullptr;
   g_lockReady = true;
 }
 
+CRITICAL_SECTION& ExitListLock() {
+  if (!g_exitListLockMade) {
+    InitializeCriticalSection(&g_exitListLock);
+    g_exitListLockMade = true;
+  }
+  return g_exitListLock;
+}
+
 }  // namespace
+
+namespace suite_test {
+
+void LockWithoutLock(int) { EnterCriticalSection(&ExitListLock()); }
+
+void UnlockWithoutUnlock(int) { LeaveCriticalSection(&ExitListLock()); }
+
+}  // namespace suite_test
 
 extern "C" {
 
@@ -113,7 +127,7 @@ void __cdecl SuiteLock(int number) {
   if (g_realLock != nullptr) {
     g_realLock(number);
   } else {
-    EnterCriticalSection(&g_exitListLock);
+    suite_test::LockWithoutLock(number);
   }
 }
 
@@ -122,7 +136,7 @@ void __cdecl SuiteUnlock(int number) {
   if (g_realUnlock != nullptr) {
     g_realUnlock(number);
   } else {
-    LeaveCriticalSection(&g_exitListLock);
+    suite_test::UnlockWithoutUnlock(number);
   }
 }
 

@@ -18,4 +18,10 @@ HANDLE OpenThreadWithoutOpenThread(DWORD access, BOOL inherit, DWORD threadId);
 // _fstat64 without msvcrt.dll's (before XP): msvcrt.dll's _fstat, widened.
 int Fstat64WithoutFstat64(int descriptor, struct _stat64* status);
 
+// _lock and _unlock without msvcrt.dll's (the Visual C++ 4 run time): one
+// critical section of the program's own for every lock number, made at the
+// first use, which is the C runtime's start-up on one thread.
+void LockWithoutLock(int number);
+void UnlockWithoutUnlock(int number);
+
 }  // namespace suite_test
