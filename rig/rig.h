@@ -16,8 +16,9 @@ namespace rig {
 // The Windows form (Z:\...) of a Unix path.
 std::string WindowsPath(const std::string& unixPath);
 
-// Whether this process runs under Wine (ntdll exports wine_get_version
-// there; a real Windows has no such export, 95 to ME no ntdll exports at all).
+// Whether this process runs under Wine (releases::WineVersion: ntdll exports
+// wine_get_version there; a real Windows has no such export, 95 to ME no
+// ntdll exports at all), unless SUITE_AS_REAL_WINDOWS is set.
 bool OnWine();
 
 // A file of the build by its path relative to the build folder, as the
