@@ -11,7 +11,10 @@
       unpacked folder in which bin/restarter.exe is the stand-in program
       EXE (a process that only waits), giving
       OUT/stand_in/haldrun-suite-setup.exe, so that a test can see the
-      setup start it without a restart request.
+      setup start it without a restart request; and once more with a
+      bin/restarter.exe that is no program (a text), giving
+      OUT/unstartable/haldrun-suite-setup.exe, whose restarter.exe cannot
+      be started.
 
   build_setup.py missing --makensis M --script S --scratch DIR
       For a package folder that lacks regmigrate.exe, and one that lacks
@@ -27,6 +30,9 @@ import shutil
 import subprocess
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release"))
+from finish_package import extended_times  # noqa: E402
 
 SETUP_NAME = "haldrun-suite-setup.exe"
 PROGRAMS = ("regmigrate.exe", "restarter.exe")
@@ -60,9 +66,11 @@ def unpack(cmake, archive, folder):
         sys.exit(f"cmake -E tar xf {archive} failed ({result.returncode}):\n{result.stdout}")
     with zipfile.ZipFile(archive) as z:
         for info in z.infolist():
-            # A ZIP entry's time is a calendar time with two-second steps;
-            # the package's entries carry UTC.
-            expected = calendar.timegm(info.date_time + (0, 0, 0))
+            # The entry's extended timestamp, in seconds since 1970; without
+            # one, its DOS time: a calendar time with two-second steps, which
+            # the package gives in UTC.
+            times, _ = extended_times(info.extra)
+            expected = times[0] if times else calendar.timegm(info.date_time + (0, 0, 0))
             actual = int(os.path.getmtime(os.path.join(folder, info.filename)))
             if actual != expected:
                 sys.exit(f"{info.filename}: unpacked with the time {actual}, its entry says {expected}")
@@ -93,11 +101,17 @@ def build(args):
     unpack(args.cmake, args.archive, package)
     build_in_package(tool, package, real)
 
-    stand_in = os.path.join(args.out, "stand_in")
-    package = os.path.join(stand_in, "package")
-    unpack(args.cmake, args.archive, package)
-    shutil.copyfile(args.stand_in, os.path.join(package, "bin", "restarter.exe"))
-    build_in_package(tool, package, stand_in)
+    for variant in ("stand_in", "unstartable"):
+        folder = os.path.join(args.out, variant)
+        package = os.path.join(folder, "package")
+        unpack(args.cmake, args.archive, package)
+        restarter = os.path.join(package, "bin", "restarter.exe")
+        if variant == "stand_in":
+            shutil.copyfile(args.stand_in, restarter)
+        else:
+            with open(restarter, "wb") as f:
+                f.write(b"not a program\r\n")
+        build_in_package(tool, package, folder)
     return 0
 
 
