@@ -350,14 +350,23 @@ class InstallerExample : public testing::Test {
 };
 
 // The demo's old layout with its channel count stored as text ("5": the
-// bytes 35 00, which regmigrate.exe reads as 53), as one binary byte, or
-// as 0.
+// bytes 35 00, which regmigrate.exe reads as 53), as one binary byte, as 1
+// (a list of one channel), as 0x80000000 (negative to a signed compare,
+// a count to regmigrate.exe), or as 0.
 void ChannelCountAsText() {
   ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_SZ, "5", 2));
 }
 void ChannelCountAsByte() {
   const BYTE count = 5;
   ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_BINARY, &count, sizeof count));
+}
+void ChannelCountOne() {
+  const DWORD one = 1;
+  ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_DWORD, &one, sizeof one));
+}
+void ChannelCountHigh() {
+  const DWORD high = 0x80000000u;
+  ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_DWORD, &high, sizeof high));
 }
 void ChannelCountZero() {
   const DWORD zero = 0;
@@ -415,6 +424,8 @@ const OldLayout kOldLayouts[] = {
     {"channels only", layout::kWarden, nullptr, nullptr},
     {"channels only, their count as text", layout::kWarden, ChannelCountAsText, nullptr},
     {"channels only, their count as a byte", layout::kWarden, ChannelCountAsByte, nullptr},
+    {"channels only, a list of one", layout::kWarden, ChannelCountOne, nullptr},
+    {"channels only, a count of 0x80000000", layout::kWarden, ChannelCountHigh, nullptr},
     {"tasks, and a channel count of 0", nullptr, ChannelCountZero, nullptr},
     {"tasks converted before, channels not", nullptr, nullptr, layout::kChannel},
     {"channels converted before, tasks not", nullptr, nullptr, layout::kWarden},
@@ -649,36 +660,55 @@ TEST_F(InstallerExample, ProgramInUseTheNewCopyConverts) {
 }
 
 // On NT 4.0, 2000 and XP, a user who lacks what the setup needs: writing to
-// the uninstall entries' key, and, where regmigrate.exe is to run, full
-// access to each key that it opens. The setup ends with exit code 5 before
+// the uninstall entries' key, and, where regmigrate.exe is to run (either
+// half left, or one alone), full access to each key that it opens. The setup ends with exit code 5 before
 // it copies, registers or converts anything. Once the old layout is
 // converted, regmigrate.exe is not run and its keys are not asked for.
 TEST_F(InstallerExample, WithoutRightsOnNtChangesNothing) {
+  // What a run of regmigrate.exe before the setup's converted: nothing,
+  // both halves, or one (the other's key refused to it).
+  enum Before { kNothing, kBoth, kTasksOnly, kChannelsOnly };
   const struct {
     const char* release;
     const char* key;
     REGSAM allowed;
-    bool convertedBefore;
+    Before converted;
     DWORD exitCode;
   } rows[] = {
-      {"nt40", layout::kWarden, KEY_READ, false, kNoRights},
-      {"win2k", layout::kWarden, KEY_READ, false, kNoRights},
-      {"winxp", layout::kWarden, KEY_READ | KEY_WRITE, false, kNoRights},
-      {"winxp", kTask1.c_str(), KEY_READ | KEY_WRITE, false, kNoRights},
-      {"winxp", kCodec1.c_str(), KEY_READ, false, kNoRights},
-      {"winxp", layout::kProfile, KEY_READ, false, kNoRights},
-      {"winxp", layout::kChannel, KEY_READ | KEY_WRITE, false, kNoRights},
-      {"winxp", kChannel2.c_str(), KEY_READ, false, kNoRights},
-      {"winxp", kUninstallRoot, KEY_READ, false, kNoRights},
-      {"winxp", layout::kWarden, KEY_READ, true, 0},
+      {"nt40", layout::kWarden, KEY_READ, kNothing, kNoRights},
+      {"win2k", layout::kWarden, KEY_READ, kNothing, kNoRights},
+      {"winxp", layout::kWarden, KEY_READ | KEY_WRITE, kNothing, kNoRights},
+      {"winxp", layout::kTasks, KEY_READ | KEY_WRITE, kNothing, kNoRights},
+      {"winxp", kTask1.c_str(), KEY_READ | KEY_WRITE, kNothing, kNoRights},
+      {"winxp", kCodec1.c_str(), KEY_READ, kNothing, kNoRights},
+      {"winxp", layout::kProfile, KEY_READ, kNothing, kNoRights},
+      {"winxp", layout::kChannel, KEY_READ | KEY_WRITE, kNothing, kNoRights},
+      {"winxp", kChannel2.c_str(), KEY_READ, kNothing, kNoRights},
+      {"winxp", kUninstallRoot, KEY_READ, kNothing, kNoRights},
+      // One half left: regmigrate.exe runs, and opens its keys, all the same.
+      {"winxp", layout::kWarden, KEY_READ | KEY_WRITE, kChannelsOnly, kNoRights},
+      {"winxp", layout::kChannel, KEY_READ | KEY_WRITE, kTasksOnly, kNoRights},
+      {"winxp", layout::kWarden, KEY_READ, kBoth, 0},
   };
+  const char* const kBeforeNames[] = {"", ", converted before", ", tasks converted before",
+                                      ", channels converted before"};
   for (const auto& row : rows) {
-    SCOPED_TRACE(suite_test::RowTrace("release", row.release) + ", key " + row.key +
-                 (row.convertedBefore ? ", converted before" : ""));
+    SCOPED_TRACE(suite_test::RowTrace("release", row.release) + ", key " + row.key + kBeforeNames[row.converted]);
     Clean();
     ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
-    if (row.convertedBefore) {
+    if (row.converted != kNothing) {
+      const char* refused = row.converted == kTasksOnly      ? layout::kChannel
+                            : row.converted == kChannelsOnly ? layout::kWarden
+                                                             : nullptr;
+      if (refused) {
+        ASSERT_TRUE(AllowOnly(refused, KEY_READ));
+      }
       ASSERT_EQ(0u, RunRegmigrate());
+      if (refused) {
+        ASSERT_TRUE(SetAccess(refused, nullptr));
+      }
+      ASSERT_EQ(row.converted != kChannelsOnly, TasksConverted());
+      ASSERT_EQ(row.converted != kTasksOnly, ChannelsConverted());
     }
     ASSERT_TRUE(AllowOnly(row.key, row.allowed));
     const Tree before = SuiteData();
