@@ -372,7 +372,7 @@ def fact_faults(tree, texts):
 
 def setup_exit_code_faults(root, texts):
     """Each list of the example setup's exit codes (a line ending in "exit
-    codes:", then one line per code) must give exactly the codes the setup
+    codes:", then one indented line per code) must give exactly the codes the setup
     ends with: NSIS's own 0 (done), 1 (cancelled) and 2 (stopped), and its
     EXIT_ defines; a list whose line names the uninstaller, the
     uninstaller's: 0, 1 and its UN_EXIT_ defines."""
@@ -389,7 +389,9 @@ def setup_exit_code_faults(root, texts):
                 expected = un_codes if "uninstaller" in line.lower() else codes
                 listed = set()
                 for entry in lines[number_:]:
-                    if not entry.strip(" ;"):
+                    # The list ends at a blank line or at one that is not
+                    # indented: the next paragraph, or the next list.
+                    if not entry.strip(" ;") or not entry[1 if entry.startswith(";") else 0:].startswith((" ", "\t")):
                         break
                     match = re.match(r"^[;\s]*(\d+)\s{2,}\S", entry)
                     if match:

@@ -4,7 +4,8 @@
   build_setup.py build --makensis M --cmake C --archive ZIP --stand-in EXE --out DIR
       Does what INSTALLING.txt tells an installer author: unpacks the
       release package ZIP with "cmake -E tar xf" into an empty folder, and
-      there runs "makensis examples/installer/setup.nsi". Fails unless the
+      there runs "makensis examples/installer/setup.nsi", the command that
+      its INSTALLING.txt must give. Fails unless the
       unpacked files keep the time of their entries in the archive (the
       notes' date advice) and makensis warns of nothing. The setup goes to
       OUT/real/haldrun-suite-setup.exe. The same is done in a copy of the
@@ -78,6 +79,11 @@ def unpack(cmake, archive, folder):
 
 def build_in_package(tool, package, folder):
     """Runs the documented command in the unpacked package; the setup goes to folder."""
+    # The command as the notes give it, which a Linux shell also takes
+    # (unquoted backslashes it would drop).
+    with open(os.path.join(package, "INSTALLING.txt"), encoding="ascii") as f:
+        if f"\n  makensis {SCRIPT}\n" not in f.read():
+            sys.exit(f"INSTALLING.txt does not give the command makensis {SCRIPT} on a line of its own")
     made = os.path.join(package, MADE)
     # A setup of an earlier run must not pass for this one.
     if os.path.exists(made):
