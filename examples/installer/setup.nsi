@@ -146,8 +146,6 @@ ShowInstDetails show
 ; A file that cannot be written offers Retry and Cancel: skipping a program
 ; would leave a setup that reports success without it.
 AllowSkipFiles off
-; The window's caption at the end says how the setup ended (see Outcome).
-SubCaption 4 "$Outcome"
 
 Page directory
 Page instfiles
@@ -162,8 +160,9 @@ Var ChannelsToConvert
 Var Regmigrate
 Var Restarter
 ; The end of the window's caption once the setup has ended: ": Completed",
-; or what stopped it.
+; or what stopped it (NSIS would say ": Completed" after a stop too).
 Var Outcome
+SubCaption 4 "$Outcome"
 
 
 ; ---------------------------------------------------------------------------
@@ -245,6 +244,9 @@ Function FindWhatToConvert
   ${EndIf}
   StrCpy $ChannelsToConvert 0
   !insertmacro CountOf "${CHANNEL_KEY}" "Total Channel" $0
+  ; Any count but 0, 1 included. NSIS holds 0x80000000 and more as
+  ; negative numbers, which regmigrate.exe reads as counts: "not 0" is
+  ; true of both, where "greater than 0" would skip them.
   ${If} $0 <> 0
     !insertmacro HasKey "${DATA_KEY}" $0
     ${If} $0 = 0
@@ -333,7 +335,7 @@ Function ${PREFIX}RefuseWithoutRights
     UserInfo::GetAccountType
     Pop $0
     ${If} $0 == "Admin"
-      MessageBox MB_OK|MB_ICONSTOP "The permissions of the registry key HKEY_LOCAL_MACHINE\$1 do not let this ${PROGRAM} change it, although you are an administrator. Nothing was changed.$\r$\n$\r$\nGive the administrators full control of that key (regedt32, Security menu, Permissions), then start the ${PROGRAM} again." /SD IDOK
+      MessageBox MB_OK|MB_ICONSTOP "The permissions of the registry key HKEY_LOCAL_MACHINE\$1 do not let this ${PROGRAM} change it, although you are an administrator. Nothing was changed.$\r$\n$\r$\nGive the administrators full control of that key (its Permissions: in regedt32's Security menu on NT 4.0 and 2000, in regedit's Edit menu on XP), then start the ${PROGRAM} again." /SD IDOK
     ${Else}
       MessageBox MB_OK|MB_ICONSTOP "This ${PROGRAM} changes settings that only an administrator may change (HKEY_LOCAL_MACHINE\$1). Nothing was changed.$\r$\n$\r$\nLog on as an administrator and start the ${PROGRAM} again." /SD IDOK
     ${EndIf}
