@@ -41,7 +41,8 @@
 ; "/S /D=C:\Suite /NORESTART" would install into "C:\Suite /NORESTART").
 ; Its exit codes:
 ;   0     installed, and nothing needs a restart;
-;   1     the user pressed Cancel; nothing more was changed;
+;   1     the user pressed Cancel before the installation began; nothing
+;         was changed;
 ;   2     stopped for another reason: a program file could not be written,
 ;         or regmigrate.exe could not be started;
 ;   4     installed, but part of the old layout is still not converted
