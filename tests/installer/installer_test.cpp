@@ -39,6 +39,7 @@ const DWORD kRunTimeout = 240000;
 const DWORD kWindowTimeout = 60000;
 
 // The setup's exit codes, as its head comment names them.
+const DWORD kCancelled = 1;
 const DWORD kStopped = 2;
 const DWORD kNotConverted = 4;
 const DWORD kNoRights = ERROR_ACCESS_DENIED;
@@ -803,6 +804,22 @@ void ExpectStoppedWindow(HWND window, const std::string& outcome, const std::str
 
 // Started by the user rather than silently, the same setup says why in a
 // message box, and ends when it is confirmed.
+// Cancel on the first page ends the setup with 1, as both lists of its
+// exit codes say, before anything is installed.
+TEST_F(InstallerExample, CancelBeforeTheInstallationChangesNothing) {
+  ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
+  const Tree before = SuiteData();
+  ASSERT_TRUE(suite_test::EmulateRelease(kSetupName, "winxp"));
+  suite_test::Child setup;
+  ASSERT_TRUE(setup.Start(RealSetup()));
+  ASSERT_TRUE(Press(&setup, "Install", IDCANCEL)) << "no directory page";
+  ASSERT_TRUE(setup.Wait(kRunTimeout));
+  EXPECT_EQ(kCancelled, setup.ExitCode());
+  EXPECT_FALSE(Exists(InstallDir()));
+  EXPECT_FALSE(KeyExists(kUninstallKey));
+  EXPECT_EQ("", Differences(before, SuiteData()));
+}
+
 // Under Wine the user is an administrator: the text names the key whose
 // own permissions refused, and does not send an administrator to log on
 // as one.
