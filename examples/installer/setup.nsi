@@ -68,8 +68,9 @@
 ;   0     removed;
 ;   1     the user pressed Cancel; nothing was removed;
 ;   5     the user lacks the rights (NT 4.0, 2000, XP); nothing was removed;
-;   3010  removed what it could; a program in use is removed, and the
-;         folder once empty, when Windows next starts.
+;   3010  removed what it could; a program in use is removed when Windows
+;         next starts (the folder is asked to go then too, which Windows
+;         95, 98 and ME may not do).
 
 ; ANSI: the only kind of NSIS installer that runs on Windows 95, 98 and ME.
 Unicode false
