@@ -1,24 +1,32 @@
 ; An example setup for the suite's two maintenance programs, for NSIS 3.
 ; Copy what you need into your own setup; INSTALLING.txt of the release
-; package says what each program does and when a setup runs it.
+; package says what each program does and when a setup runs it. The lines
+; marked "Yours to change" name this example's product, maker and folder,
+; and where your own files go: change them for your product.
 ;
 ; What this setup does:
 ;   - on Windows NT 4.0, 2000 and XP it first checks that it may do what it
 ;     is about to do (see "Rights" below); if not, it says so and ends with
 ;     exit code 5 (access denied) before anything is changed;
 ;   - it installs bin\regmigrate.exe and bin\restarter.exe of the release
-;     package, an uninstaller and the uninstall entry;
+;     package, an uninstaller and the uninstall entry, into the folder of
+;     the first install when there was one (its uninstall entry's
+;     InstallLocation), else into the default folder; /D= names another;
+;   - an installed program that is in use and identical, byte for byte,
+;     to the package's is kept as it is and needs no restart (see "The
+;     installation");
 ;   - while a half of the old registry layout is not yet converted, and
 ;     only then, it runs regmigrate.exe and waits for it, and then checks
 ;     that nothing is left to convert (see "When regmigrate.exe runs");
 ;   - it restarts Windows only when it must, and not at all when started
 ;     with /NORESTART (see "When Windows restarts").
-; The uninstaller removes the programs, itself and the uninstall entry; the
+; The uninstaller removes the programs, itself and the uninstall entry; a
+; program that is in use is removed at the next start of Windows. The
 ; recorder's and the radio's data below HKLM\Software\Haldrun stay.
 ;
 ; Build it in the unpacked release package, which holds this file as
-; examples\installer\setup.nsi (NSIS 3, on Windows or on Linux):
-;   makensis examples\installer\setup.nsi
+; examples\installer\setup.nsi (NSIS 3, on Windows or on Linux; forward
+; slashes serve both, where a Linux shell would eat unquoted backslashes):
 ;   makensis examples/installer/setup.nsi
 ; That makes examples\installer\haldrun-suite-setup.exe. PACKAGE names
 ; another package folder, OUTFILE another file for the setup:
@@ -27,8 +35,14 @@
 ; file, when the package lacks one of the programs.
 ;
 ; Run it silently with "haldrun-suite-setup.exe /S", and add /NORESTART to
-; keep it from restarting Windows. Its exit codes:
+; keep it from restarting Windows. /D=folder installs into another folder;
+; it must come last, and takes the rest of the command line, blanks and
+; all, without quotes: "/S /NORESTART /D=C:\Haldrun Suite" (NSIS's rule;
+; "/S /D=C:\Suite /NORESTART" would install into "C:\Suite /NORESTART").
+; Its exit codes:
 ;   0     installed, and nothing needs a restart;
+;   1     the user pressed Cancel before the installation began; nothing
+;         was changed;
 ;   2     stopped for another reason: a program file could not be written,
 ;         or regmigrate.exe could not be started;
 ;   4     installed, but part of the old layout is still not converted
@@ -37,18 +51,26 @@
 ;   1641  installed, and the setup has started the restart of Windows;
 ;   3010  installed; Windows must restart to finish, and the setup did not
 ;         restart it (/NORESTART, the user answered no, or on 98 and ME
-;         restarter.exe could not be started).
+;         restarter.exe could not be started or would not act).
 ;
-; The uninstaller's exit codes: 0 removed, 5 the user lacks the rights, 2
-; stopped for another reason. "uninstall.exe /S" ends at once, before it
-; has removed anything: it copies itself to the temporary folder and hands
-; its work to that copy, so that it can remove its own file. A setup that
-; waits for it starts it in place with _?= and the folder (last, without
-; quotes, even when the folder name holds blanks), then removes the
-; uninstaller and the folder itself, which the running uninstaller cannot:
-;   ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+; The uninstaller, "uninstall.exe /S", ends at once, before it has removed
+; anything: it copies itself to the temporary folder (as
+; %TEMP%\~nsu*.tmp\Un.exe, which stays there until Windows next starts)
+; and hands its work to that copy, so that it can remove its own file. A
+; setup that waits for it starts it in place with _?= and the folder
+; (last, without quotes, even when the folder name holds blanks), then
+; removes the uninstaller and the folder itself, which the running
+; uninstaller cannot:
+;   ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR' $0
 ;   Delete "$INSTDIR\uninstall.exe"
 ;   RMDir "$INSTDIR"
+; The uninstaller's exit codes:
+;   0     removed;
+;   1     the user pressed Cancel; nothing was removed;
+;   5     the user lacks the rights (NT 4.0, 2000, XP); nothing was removed;
+;   3010  removed what it could; a program in use is removed when Windows
+;         next starts (the folder is asked to go then too, which Windows
+;         95, 98 and ME may not do).
 
 ; ANSI: the only kind of NSIS installer that runs on Windows 95, 98 and ME.
 Unicode false
@@ -76,12 +98,16 @@ RequestExecutionLevel admin
 !if ! /FileExists "${PACKAGE}/bin/restarter.exe"
   !error "The package folder ${PACKAGE} holds no bin/restarter.exe: build this file in the unpacked release package, or name it with -DPACKAGE=folder"
 !endif
-; The version, from the first line of the package's INSTALLING.txt.
+; Yours to change: the version, here from the first line of the package's
+; INSTALLING.txt; your setup gives its own product's.
 !searchparse /file "${PACKAGE}/INSTALLING.txt" "Haldrun capture suite " VERSION ": notes"
 
+; Yours to change: your product's name and its uninstall entry's key.
 !define PRODUCT "Haldrun capture suite"
 !define UNINSTALL_ROOT "Software\Microsoft\Windows\CurrentVersion\Uninstall"
 !define UNINSTALL_KEY "${UNINSTALL_ROOT}\HaldrunCaptureSuite"
+; Yours to change: your maker's name, as the uninstall entry shows it.
+!define PUBLISHER "Haldrun"
 ; Where the recorder and the FM radio keep their data (HKLM).
 !define VIDEO_KEY "Software\Haldrun\Video"
 !define WARDEN_KEY "${VIDEO_KEY}\ZKWarden"
@@ -91,11 +117,14 @@ RequestExecutionLevel admin
 !define CHANNEL_KEY "${VIDEO_KEY}\ZKFM\Channel"
 !define DATA_KEY "${CHANNEL_KEY}\Data"
 
-; The setup's own exit codes (see the list above).
+; The setup's own exit codes, and the uninstaller's (see the lists above;
+; 0, 1 and 2 are NSIS's own).
 !define EXIT_NOT_CONVERTED 4
 !define EXIT_NO_RIGHTS 5
 !define EXIT_RESTART_STARTED 1641
 !define EXIT_RESTART_NEEDED 3010
+!define UN_EXIT_NO_RIGHTS 5
+!define UN_EXIT_RESTART_NEEDED 3010
 
 ; Registry constants for the calls below.
 !define HKLM_HANDLE 0x80000002
@@ -103,11 +132,22 @@ RequestExecutionLevel admin
 !define KEY_WRITE 0x20006
 !define KEY_ALL_ACCESS 0xF003F
 !define ERROR_FILE_NOT_FOUND 2
+; The mutex by which restarter.exe lets one copy run, and the access with
+; which restarter.exe asks for it.
+!define RESTARTER_MUTEX "ZKDeleteTemp"
+!define MUTEX_ALL_ACCESS 0x1F0001
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
+; Yours to change: the default folder. A repair or an upgrade installs
+; where the first install did, as its uninstall entry names it; /D=
+; overrides both.
 InstallDir "$PROGRAMFILES\Haldrun Capture Suite"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
+; A file that cannot be written offers Retry and Cancel: skipping a program
+; would leave a setup that reports success without it.
+AllowSkipFiles off
 
 Page directory
 Page instfiles
@@ -121,6 +161,10 @@ Var ChannelsToConvert
 ; The files that hold the new programs (see InstallProgram).
 Var Regmigrate
 Var Restarter
+; The end of the window's caption once the setup has ended: ": Completed",
+; or what stopped it (NSIS would say ": Completed" after a stop too).
+Var Outcome
+SubCaption 4 "$Outcome"
 
 
 ; ---------------------------------------------------------------------------
@@ -202,6 +246,9 @@ Function FindWhatToConvert
   ${EndIf}
   StrCpy $ChannelsToConvert 0
   !insertmacro CountOf "${CHANNEL_KEY}" "Total Channel" $0
+  ; Any count but 0, 1 included. NSIS holds 0x80000000 and more as
+  ; negative numbers, which regmigrate.exe reads as counts: "not 0" is
+  ; true of both, where "greater than 0" would skip them.
   ${If} $0 <> 0
     !insertmacro HasKey "${DATA_KEY}" $0
     ${If} $0 = 0
@@ -220,8 +267,14 @@ FunctionEnd
 ; ZKWarden, ZKWarden\TaskToDo and each of its subkeys, each subkey of
 ; ZKFM\Codec, ZKTV\ProfileName, ZKFM\Channel and each of its subkeys; a key
 ; that does not exist is not asked for. A key refused to regmigrate.exe
-; would leave a task, a channel or a whole half out. The test asks for
-; what is needed, not for a group. Opening changes nothing.
+; would leave a task, a channel or a whole half out. All of them are asked
+; for while either half is left, since regmigrate.exe opens them all on
+; every run. The test asks for what is needed, not for a group. Opening
+; changes nothing.
+;
+; A refused key tells a limited user to log on as an administrator; an
+; administrator whom a key's own permissions refuse is told so, and which
+; key it is, since logging on again would not help.
 
 ; $1: the first key (below HKLM) that refused; empty while none has.
 
@@ -257,7 +310,7 @@ Function AskForFullAccessBelow
   ${Loop}
 FunctionEnd
 
-!macro DefineRightsCheck PREFIX
+!macro DefineRightsCheck PREFIX PROGRAM EXIT_CODE
 Function ${PREFIX}RefuseWithoutRights
   ${IfNot} ${IsNT}
     Return
@@ -281,16 +334,22 @@ Function ${PREFIX}RefuseWithoutRights
     ${EndIf}
   !endif
   ${If} $1 != ""
-    StrCpy $0 "This setup changes settings that only an administrator may change"
-    MessageBox MB_OK|MB_ICONSTOP "$0 (HKEY_LOCAL_MACHINE\$1).$\r$\nPlease log on as an administrator and start it again." /SD IDOK
-    SetErrorLevel ${EXIT_NO_RIGHTS}
+    UserInfo::GetAccountType
+    Pop $0
+    ${If} $0 == "Admin"
+      MessageBox MB_OK|MB_ICONSTOP "The permissions of the registry key HKEY_LOCAL_MACHINE\$1 do not let this ${PROGRAM} change it, although you are an administrator. Nothing was changed.$\r$\n$\r$\nGive the administrators full control of that key (its Permissions: in regedt32's Security menu on NT 4.0 and 2000, in regedit's Edit menu on XP), then start the ${PROGRAM} again." /SD IDOK
+    ${Else}
+      MessageBox MB_OK|MB_ICONSTOP "This ${PROGRAM} changes settings that only an administrator may change (HKEY_LOCAL_MACHINE\$1). Nothing was changed.$\r$\n$\r$\nLog on as an administrator and start the ${PROGRAM} again." /SD IDOK
+    ${EndIf}
+    SetErrorLevel ${EXIT_CODE}
     Quit
   ${EndIf}
 FunctionEnd
 !macroend
-!insertmacro DefineRightsCheck ""
+!insertmacro DefineRightsCheck "" setup ${EXIT_NO_RIGHTS}
 
 Function .onInit
+  StrCpy $Outcome ": Completed"
   Call FindWhatToConvert
   Call RefuseWithoutRights
 FunctionEnd
@@ -317,8 +376,13 @@ FunctionEnd
 ;     restarter.exe, which ends every explorer.exe and then asks Windows to
 ;     restart (the request also reaches this setup's own windows, so it is
 ;     started without waiting, as the very last action); on Windows 95,
-;     NT 4.0, 2000 and XP by NSIS's Reboot. When restarter.exe cannot be
-;     started, the setup ends with 3010 instead.
+;     NT 4.0, 2000 and XP by NSIS's Reboot.
+;   - restarter.exe does nothing at all while its mutex exists, whichever
+;     process holds it (another copy of it, or any program that opened
+;     it): the setup asks for the mutex as restarter.exe does, just before
+;     it would start it. When the mutex exists, or restarter.exe cannot be
+;     started, no restart comes: the setup says so when not silent, and
+;     ends with 3010.
 ; A setup that stops with an error (exit codes 2 and 4) does not restart;
 ; a replacement left for the next start stays pending.
 
@@ -337,81 +401,175 @@ Function .onInstSuccess
   SetErrorLevel ${EXIT_RESTART_NEEDED}
   Return
 restart:
-  SetErrorLevel ${EXIT_RESTART_STARTED}
   ${If} ${IsWin98}
   ${OrIf} ${IsWinME}
+    System::Call "kernel32::OpenMutexA(i ${MUTEX_ALL_ACCESS}, i 0, t '${RESTARTER_MUTEX}') i .r0"
+    ${If} $0 <> 0
+      System::Call "kernel32::CloseHandle(i r0)"
+      StrCpy $0 "another program holds the lock that restarter.exe needs (it may be restarting Windows itself)"
+      Call NoRestart
+      Return
+    ${EndIf}
     ClearErrors
     Exec '"$Restarter"'
     ${If} ${Errors}
-      SetErrorLevel ${EXIT_RESTART_NEEDED}
+      StrCpy $0 "$Restarter could not be started"
+      Call NoRestart
+      Return
     ${EndIf}
+    SetErrorLevel ${EXIT_RESTART_STARTED}
   ${Else}
+    SetErrorLevel ${EXIT_RESTART_STARTED}
     Reboot
   ${EndIf}
+FunctionEnd
+
+; The restart was asked for but will not come ($0 says why).
+Function NoRestart
+  SetErrorLevel ${EXIT_RESTART_NEEDED}
+  MessageBox MB_OK|MB_ICONEXCLAMATION "The setup could not restart Windows: $0.$\r$\n$\r$\nThe programs are installed. Restart Windows yourself to finish the installation." /SD IDOK
 FunctionEnd
 
 
 ; ---------------------------------------------------------------------------
 ; The installation.
 
+; $0: 1 when the files $1 and $2 hold the same bytes (the same size, and
+; byte for byte the same contents), else 0, also when either cannot be
+; read. Uses $3 to $8.
+Function SameBytes
+  StrCpy $0 0
+  ClearErrors
+  FileOpen $3 $1 r
+  ${If} ${Errors}
+    Return
+  ${EndIf}
+  FileOpen $4 $2 r
+  ${If} ${Errors}
+    FileClose $3
+    Return
+  ${EndIf}
+  FileSeek $3 0 END $5
+  FileSeek $4 0 END $6
+  ${If} $5 = $6
+    FileSeek $3 0 SET
+    FileSeek $4 0 SET
+    StrCpy $0 1
+    ${DoWhile} $5 > 0
+      FileReadByte $3 $7
+      FileReadByte $4 $8
+      ${If} ${Errors}
+      ${OrIf} $7 <> $8
+        StrCpy $0 0
+        ${Break}
+      ${EndIf}
+      IntOp $5 $5 - 1
+    ${Loop}
+  ${EndIf}
+  FileClose $3
+  FileClose $4
+FunctionEnd
+
+; Makes sure that the file $1 can be written, asking the user to retry or
+; to stop while it cannot; a silent setup stops (exit code 2).
+Function MustWrite
+  ${Do}
+    ClearErrors
+    FileOpen $0 $1 w
+    ${IfNot} ${Errors}
+      FileClose $0
+      Return
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONSTOP "The setup cannot write the file$\r$\n$1$\r$\n$\r$\nThe folder may be read-only, the disk full, or a file may stand where the folder should be. Free the place, then press Retry. Cancel stops the setup before it registers or converts anything." /SD IDCANCEL IDRETRY retry
+    DetailPrint "Could not write $1"
+    StrCpy $Outcome ": Stopped"
+    Abort "Stopped: a program file could not be written (see the details)"
+retry:
+  ${Loop}
+FunctionEnd
+
 ; Copies the package's bin\NAME into $INSTDIR and sets VAR to the file that
 ; holds the new program. The copy is written as NAME.new and then takes
-; the old file's place; while the old file is in use that fails, and the
-; copy takes its place at the next start of Windows instead (the reboot
-; flag is set): VAR then names NAME.new. A copy that cannot be written at
-; all stops the setup (exit code 2).
+; the old file's place. While the old file is in use that fails: if it is
+; identical to the new copy (the same bytes: a repair of the same
+; version), the copy is removed and the old file kept, with no restart;
+; otherwise the copy takes its place at the next start of Windows instead
+; (the reboot flag is set), and VAR names NAME.new, which is the program
+; to run until then. A copy that cannot be written stops the setup (exit
+; code 2), after the user was asked to retry.
 !macro InstallProgram NAME VAR
-  ClearErrors
+  StrCpy $1 "$INSTDIR\${NAME}.new"
+  Call MustWrite
   File "/oname=${NAME}.new" "${PACKAGE}/bin/${NAME}"
-  ${If} ${Errors}
-    Abort "Could not write $INSTDIR\${NAME}.new"
-  ${EndIf}
-  Delete "$INSTDIR\${NAME}"
-  Rename /REBOOTOK "$INSTDIR\${NAME}.new" "$INSTDIR\${NAME}"
   StrCpy ${VAR} "$INSTDIR\${NAME}"
-  ${If} ${FileExists} "$INSTDIR\${NAME}.new"
-    StrCpy ${VAR} "$INSTDIR\${NAME}.new"
+  Delete "$INSTDIR\${NAME}"
+  StrCpy $2 "$INSTDIR\${NAME}"
+  ${If} ${FileExists} $2
+    Call SameBytes
+  ${Else}
+    StrCpy $0 0
+  ${EndIf}
+  ${If} $0 = 1
+    DetailPrint "${NAME} is in use and identical to the new copy: kept"
+    Delete "$INSTDIR\${NAME}.new"
+  ${Else}
+    Rename /REBOOTOK "$INSTDIR\${NAME}.new" "$INSTDIR\${NAME}"
+    ${If} ${FileExists} "$INSTDIR\${NAME}.new"
+      StrCpy ${VAR} "$INSTDIR\${NAME}.new"
+    ${EndIf}
   ${EndIf}
 !macroend
 
 Section "Programs"
   SetOutPath "$INSTDIR"
-  ; Your own application's files go here too.
+  ; Yours to change: your own application's files go here too. A program
+  ; of yours that links the suite's library imports msvcrt.dll, which plain
+  ; Windows 95 lacks (INSTALLING.txt, "What each needs"): bring it in your
+  ; package and install it here, into $SYSDIR, on Windows 95 only (WinVer.nsh
+  ; tells the release) and only where $SYSDIR has no msvcrt.dll, never over
+  ; another copy; then SetOutPath "$INSTDIR" again. The uninstaller leaves
+  ; it there: other programs come to use it.
   !insertmacro InstallProgram regmigrate.exe $Regmigrate
   !insertmacro InstallProgram restarter.exe $Restarter
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Haldrun"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 
-  ; After the new programs are copied and before any of them first starts.
-  ; Started by its quoted full path: the folder name holds blanks.
+  ; After the new programs are copied and before the recorder or the FM
+  ; radio first starts. Started by its quoted full path: the folder name
+  ; holds blanks.
   ${If} $TasksToConvert = 1
   ${OrIf} $ChannelsToConvert = 1
     DetailPrint "Converting the scheduled recordings and the FM channel list"
     ClearErrors
     ExecWait '"$Regmigrate"'
     ${If} ${Errors}
-      Abort "Could not start $Regmigrate"
+      DetailPrint "Could not start $Regmigrate"
+      StrCpy $Outcome ": Stopped"
+      Abort "Stopped: regmigrate.exe could not be started (see the details)"
     ${EndIf}
     Call FindWhatToConvert
     StrCpy $0 ""
     ${If} $TasksToConvert = 1
       StrCpy $0 "$\r$\n  the scheduled recordings (${WARDEN_KEY})"
+      DetailPrint "Not converted: the scheduled recordings (HKEY_LOCAL_MACHINE\${WARDEN_KEY})"
     ${EndIf}
     ${If} $ChannelsToConvert = 1
       StrCpy $0 "$0$\r$\n  the FM channel list (${CHANNEL_KEY})"
+      DetailPrint "Not converted: the FM channel list (HKEY_LOCAL_MACHINE\${CHANNEL_KEY})"
     ${EndIf}
     ${If} $0 != ""
-      MessageBox MB_OK|MB_ICONEXCLAMATION "The programs are installed, but the registry refused to let these be converted to the new layout:$0$\r$\nRun this setup again once the keys may be changed." /SD IDOK
+      MessageBox MB_OK|MB_ICONEXCLAMATION "The programs are installed, but Windows refused to let these settings be converted to the new layout:$0$\r$\n$\r$\nThe recorder and the FM radio show them only once they are converted. Close both and start this setup again later: it tries again. If this message comes back, ask whoever looks after this computer to check the registry (it may be full or damaged) and the permissions of these keys." /SD IDOK
       SetErrorLevel ${EXIT_NOT_CONVERTED}
-      Abort "Not converted:$0"
+      StrCpy $Outcome ": Installed, not all converted"
+      Abort "Installed, but old settings are not converted (see the details)"
     ${EndIf}
   ${EndIf}
 SectionEnd
@@ -422,18 +580,34 @@ SectionEnd
 ; HKLM\Software\Haldrun belong to the user (scheduled recordings, channels)
 ; and stay, as does any file of the user's in the folder.
 
-!insertmacro DefineRightsCheck "un."
+!insertmacro DefineRightsCheck "un." uninstaller ${UN_EXIT_NO_RIGHTS}
 
 Function un.onInit
   Call un.RefuseWithoutRights
 FunctionEnd
 
+; Removes a file at once, or, while it is in use, at the next start of
+; Windows (the reboot flag is then set).
 Section "Uninstall"
-  Delete "$INSTDIR\regmigrate.exe"
-  Delete "$INSTDIR\regmigrate.exe.new"
-  Delete "$INSTDIR\restarter.exe"
-  Delete "$INSTDIR\restarter.exe.new"
+  ; Yours to change: your own application's files are removed here too.
+  Delete /REBOOTOK "$INSTDIR\regmigrate.exe"
+  Delete /REBOOTOK "$INSTDIR\regmigrate.exe.new"
+  Delete /REBOOTOK "$INSTDIR\restarter.exe"
+  Delete /REBOOTOK "$INSTDIR\restarter.exe.new"
+  ; Started in place (_?=), the uninstaller cannot remove its own file,
+  ; nor so the folder: its caller does (see the head comment).
   Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
+  ${If} ${RebootFlag}
+    RMDir /REBOOTOK "$INSTDIR"
+  ${Else}
+    RMDir "$INSTDIR"
+  ${EndIf}
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
+
+Function un.onUninstSuccess
+  ${If} ${RebootFlag}
+    MessageBox MB_OK|MB_ICONINFORMATION "A program of ${PRODUCT} is in use and could not be removed now. Windows removes it when it next starts: restart Windows to finish." /SD IDOK
+    SetErrorLevel ${UN_EXIT_RESTART_NEEDED}
+  ${EndIf}
+FunctionEnd

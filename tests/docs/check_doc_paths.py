@@ -440,26 +440,33 @@ def fact_faults(tree, texts):
 
 def setup_exit_code_faults(root, texts):
     """Each list of the example setup's exit codes (a line ending in "exit
-    codes:", then one line per code) must give exactly the codes the setup
-    ends with: NSIS's own 0 (done) and 2 (stopped), and its EXIT_ defines."""
+    codes:", then one indented line per code) must give exactly the codes the setup
+    ends with: NSIS's own 0 (done), 1 (cancelled) and 2 (stopped), and its
+    EXIT_ defines; a list whose line names the uninstaller, the
+    uninstaller's: 0, 1 and its UN_EXIT_ defines."""
     faults = []
     for script in sorted(f for f in REPLACED.keys() | set(tracked_files(root)) if fnmatch.fnmatch(f, SETUP_SCRIPTS)):
-        codes = {0, 2} | {int(v) for v in re.findall(r"^!define EXIT_\w+ (\d+)", read(root, script), re.M)}
+        code = read(root, script)
+        codes = {0, 1, 2} | {int(v) for v in re.findall(r"^!define EXIT_\w+ (\d+)", code, re.M)}
+        un_codes = {0, 1} | {int(v) for v in re.findall(r"^!define UN_EXIT_\w+ (\d+)", code, re.M)}
         for doc, text in texts:
             lines = text.splitlines()
             for number_, line in enumerate(lines, 1):
                 if not line.rstrip().endswith("exit codes:"):
                     continue
+                expected = un_codes if "uninstaller" in line.lower() else codes
                 listed = set()
                 for entry in lines[number_:]:
-                    if not entry.strip(" ;"):
+                    # The list ends at a blank line or at one that is not
+                    # indented: the next paragraph, or the next list.
+                    if not entry.strip(" ;") or not entry[1 if entry.startswith(";") else 0:].startswith((" ", "\t")):
                         break
                     match = re.match(r"^[;\s]*(\d+)\s{2,}\S", entry)
                     if match:
                         listed.add(int(match.group(1)))
-                if listed != codes:
+                if listed != expected:
                     faults.append(f"{doc}:{number_}: lists the exit codes {sorted(listed)}; {script} ends with "
-                                  f"{sorted(codes)}")
+                                  f"{sorted(expected)}")
     return faults
 
 

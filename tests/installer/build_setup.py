@@ -4,14 +4,18 @@
   build_setup.py build --makensis M --cmake C --archive ZIP --stand-in EXE --out DIR
       Does what INSTALLING.txt tells an installer author: unpacks the
       release package ZIP with "cmake -E tar xf" into an empty folder, and
-      there runs "makensis examples/installer/setup.nsi". Fails unless the
+      there runs "makensis examples/installer/setup.nsi", the command that
+      its INSTALLING.txt must give. Fails unless the
       unpacked files keep the time of their entries in the archive (the
       notes' date advice) and makensis warns of nothing. The setup goes to
       OUT/real/haldrun-suite-setup.exe. The same is done in a copy of the
       unpacked folder in which bin/restarter.exe is the stand-in program
       EXE (a process that only waits), giving
       OUT/stand_in/haldrun-suite-setup.exe, so that a test can see the
-      setup start it without a restart request.
+      setup start it without a restart request; and once more with a
+      bin/restarter.exe that is no program (a text), giving
+      OUT/unstartable/haldrun-suite-setup.exe, whose restarter.exe cannot
+      be started.
 
   build_setup.py missing --makensis M --script S --scratch DIR
       For a package folder that lacks regmigrate.exe, and one that lacks
@@ -27,6 +31,9 @@ import shutil
 import subprocess
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release"))
+from finish_package import extended_times  # noqa: E402
 
 SETUP_NAME = "haldrun-suite-setup.exe"
 PROGRAMS = ("regmigrate.exe", "restarter.exe")
@@ -60,9 +67,11 @@ def unpack(cmake, archive, folder):
         sys.exit(f"cmake -E tar xf {archive} failed ({result.returncode}):\n{result.stdout}")
     with zipfile.ZipFile(archive) as z:
         for info in z.infolist():
-            # A ZIP entry's time is a calendar time with two-second steps;
-            # the package's entries carry UTC.
-            expected = calendar.timegm(info.date_time + (0, 0, 0))
+            # The entry's extended timestamp, in seconds since 1970; without
+            # one, its DOS time: a calendar time with two-second steps, which
+            # the package gives in UTC.
+            times, _ = extended_times(info.extra)
+            expected = times[0] if times else calendar.timegm(info.date_time + (0, 0, 0))
             actual = int(os.path.getmtime(os.path.join(folder, info.filename)))
             if actual != expected:
                 sys.exit(f"{info.filename}: unpacked with the time {actual}, its entry says {expected}")
@@ -70,6 +79,11 @@ def unpack(cmake, archive, folder):
 
 def build_in_package(tool, package, folder):
     """Runs the documented command in the unpacked package; the setup goes to folder."""
+    # The command as the notes give it, which a Linux shell also takes
+    # (unquoted backslashes it would drop).
+    with open(os.path.join(package, "INSTALLING.txt"), encoding="ascii") as f:
+        if f"\n  makensis {SCRIPT}\n" not in f.read():
+            sys.exit(f"INSTALLING.txt does not give the command makensis {SCRIPT} on a line of its own")
     made = os.path.join(package, MADE)
     # A setup of an earlier run must not pass for this one.
     if os.path.exists(made):
@@ -93,11 +107,17 @@ def build(args):
     unpack(args.cmake, args.archive, package)
     build_in_package(tool, package, real)
 
-    stand_in = os.path.join(args.out, "stand_in")
-    package = os.path.join(stand_in, "package")
-    unpack(args.cmake, args.archive, package)
-    shutil.copyfile(args.stand_in, os.path.join(package, "bin", "restarter.exe"))
-    build_in_package(tool, package, stand_in)
+    for variant in ("stand_in", "unstartable"):
+        folder = os.path.join(args.out, variant)
+        package = os.path.join(folder, "package")
+        unpack(args.cmake, args.archive, package)
+        restarter = os.path.join(package, "bin", "restarter.exe")
+        if variant == "stand_in":
+            shutil.copyfile(args.stand_in, restarter)
+        else:
+            with open(restarter, "wb") as f:
+                f.write(b"not a program\r\n")
+        build_in_package(tool, package, folder)
     return 0
 
 

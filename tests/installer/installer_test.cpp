@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "instance_guard.h"
 #include "layout_keys.h"
 #include "row_trace.h"
 #include "suite_test.h"
@@ -38,6 +39,7 @@ const DWORD kRunTimeout = 240000;
 const DWORD kWindowTimeout = 60000;
 
 // The setup's exit codes, as its head comment names them.
+const DWORD kCancelled = 1;
 const DWORD kStopped = 2;
 const DWORD kNotConverted = 4;
 const DWORD kNoRights = ERROR_ACCESS_DENIED;
@@ -50,10 +52,17 @@ const std::string kTask1 = std::string(layout::kTasks) + "\\task1";
 const std::string kCodec1 = std::string(layout::kCodec) + "\\1";
 const std::string kChannel2 = std::string(layout::kChannel) + "\\Channel2";
 
-// The setup made from the release package, and the one whose restarter.exe
-// is the waiting stand-in.
+// The setup made from the release package, the one whose restarter.exe
+// is the waiting stand-in, and the one whose restarter.exe is no program.
 std::string RealSetup() { return WindowsPath(SUITE_SETUP_DIR "/real/haldrun-suite-setup.exe"); }
 std::string StandInSetup() { return WindowsPath(SUITE_SETUP_DIR "/stand_in/haldrun-suite-setup.exe"); }
+std::string UnstartableSetup() { return WindowsPath(SUITE_SETUP_DIR "/unstartable/haldrun-suite-setup.exe"); }
+
+// The package's file of a program.
+std::string PackageProgram(const char* file) { return WindowsPath(SUITE_PACKAGE_DIR "/bin/") + file; }
+
+// A folder that /D= names, with a blank in its name.
+const char kOtherDir[] = "C:\\Haldrun Suite";
 
 // The setup's default folder.
 std::string InstallDir() {
@@ -67,8 +76,48 @@ DWORD RunSetup(const std::string& setup, const std::string& release, const std::
   return suite_test::RunProgram(setup, arguments, kRunTimeout);
 }
 
-DWORD RunRegmigrate() {
-  return suite_test::RunProgram(WindowsPath(SUITE_PACKAGE_DIR "/bin/regmigrate.exe"), "", kRunTimeout);
+DWORD RunRegmigrate() { return suite_test::RunProgram(PackageProgram("regmigrate.exe"), "", kRunTimeout); }
+
+// Opens a file as a running program's is held: others may read it, but
+// neither write nor delete it, so the setup can replace it only at the next
+// start. With share 0 not even read.
+suite::FileHandle HoldOpen(const std::string& path, DWORD share = FILE_SHARE_READ) {
+  return suite::FileHandle(
+      CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// The file operations left for the next start of Windows, as pairs of
+// source and target (an empty target deletes the source).
+std::vector<std::pair<std::string, std::string>> PendingOperations() {
+  std::vector<std::pair<std::string, std::string>> operations;
+  suite::RegKey key;
+  if (suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE,
+                                                key.put())) != ERROR_SUCCESS)
+    return operations;
+  std::vector<char> data(65536, 0);
+  DWORD size = static_cast<DWORD>(data.size() - 2);
+  if (RegQueryValueExA(key.get(), "PendingFileRenameOperations", nullptr, nullptr,
+                       reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
+    return operations;
+  std::vector<std::string> strings;
+  for (size_t at = 0; at < size;) {
+    const std::string text(data.data() + at);
+    strings.push_back(text);
+    at += text.size() + 1;
+  }
+  for (size_t i = 0; i + 1 < strings.size(); i += 2) operations.emplace_back(strings[i], strings[i + 1]);
+  return operations;
+}
+
+// Whether the file at path is to be deleted at the next start.
+bool DeletionPending(const std::string& path) {
+  for (const auto& operation : PendingOperations()) {
+    const std::string& source = operation.first;
+    if (operation.second.empty() && source.size() >= path.size() &&
+        lstrcmpiA(source.c_str() + source.size() - path.size(), path.c_str()) == 0)
+      return true;
+  }
+  return false;
 }
 
 DWORD ImportRegistry(const char* unixPath) {
@@ -279,6 +328,7 @@ class InstallerExample : public testing::Test {
     suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
     DeleteFileA(InstallDir().c_str());
     suite_test::RemoveTree(InstallDir());
+    suite_test::RemoveTree(kOtherDir);
     suite::RegKey manager;
     if (suite::KeepIfSucceeded(manager, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE,
                                                       manager.put())) == ERROR_SUCCESS)
@@ -301,14 +351,23 @@ class InstallerExample : public testing::Test {
 };
 
 // The demo's old layout with its channel count stored as text ("5": the
-// bytes 35 00, which regmigrate.exe reads as 53), as one binary byte, or
-// as 0.
+// bytes 35 00, which regmigrate.exe reads as 53), as one binary byte, as 1
+// (a list of one channel), as 0x80000000 (negative to a signed compare,
+// a count to regmigrate.exe), or as 0.
 void ChannelCountAsText() {
   ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_SZ, "5", 2));
 }
 void ChannelCountAsByte() {
   const BYTE count = 5;
   ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_BINARY, &count, sizeof count));
+}
+void ChannelCountOne() {
+  const DWORD one = 1;
+  ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_DWORD, &one, sizeof one));
+}
+void ChannelCountHigh() {
+  const DWORD high = 0x80000000u;
+  ASSERT_TRUE(SetValue(layout::kChannel, "Total Channel", REG_DWORD, &high, sizeof high));
 }
 void ChannelCountZero() {
   const DWORD zero = 0;
@@ -366,6 +425,8 @@ const OldLayout kOldLayouts[] = {
     {"channels only", layout::kWarden, nullptr, nullptr},
     {"channels only, their count as text", layout::kWarden, ChannelCountAsText, nullptr},
     {"channels only, their count as a byte", layout::kWarden, ChannelCountAsByte, nullptr},
+    {"channels only, a list of one", layout::kWarden, ChannelCountOne, nullptr},
+    {"channels only, a count of 0x80000000", layout::kWarden, ChannelCountHigh, nullptr},
     {"tasks, and a channel count of 0", nullptr, ChannelCountZero, nullptr},
     {"tasks converted before, channels not", nullptr, nullptr, layout::kChannel},
     {"channels converted before, tasks not", nullptr, nullptr, layout::kWarden},
@@ -484,37 +545,171 @@ TEST_F(InstallerExample, UninstallRemovesWhatItInstalledAndKeepsTheData) {
   EXPECT_FALSE(Exists(InstallDir()));
 }
 
+// The uninstaller, waited for, while a program is held open as a running
+// one is: it removes what it can, leaves the held program to be deleted at
+// the next start, removes the entry and ends with 3010. A copy that a
+// setup left for the next start (regmigrate.exe.new) goes too, and with
+// nothing held the uninstaller ends with 0.
+TEST_F(InstallerExample, UninstallLeavesWhatIsInUseForTheNextStart) {
+  const struct {
+    const char* name;
+    bool newCopyLeft;  // a setup ran while regmigrate.exe was held
+    bool heldAtUninstall;
+    DWORD exitCode;
+  } rows[] = {
+      {"regmigrate.exe in use", false, true, kRestartNeeded},
+      {"a copy left for the next start", true, false, 0},
+      {"in use, with a copy left", true, true, kRestartNeeded},
+  };
+  const std::string program = InstallDir() + "\\regmigrate.exe";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(suite_test::RowTrace("uninstall with", row.name));
+    Clean();
+    ASSERT_EQ(0u, RunSetup(StandInSetup(), "winxp"));
+    if (row.newCopyLeft) {
+      // Not the package's bytes, so that the setup's copy must wait.
+      ASSERT_TRUE(suite_test::WriteWholeFile(program, "an older regmigrate.exe"));
+      const suite::FileHandle file = HoldOpen(program);
+      ASSERT_EQ(kRestartNeeded, RunSetup(StandInSetup(), "winxp", "/S /NORESTART"));
+    }
+    ASSERT_EQ(row.newCopyLeft, Exists(program + ".new"));
+    {
+      const suite::FileHandle file = row.heldAtUninstall ? HoldOpen(program) : suite::FileHandle();
+      EXPECT_EQ(row.exitCode, suite_test::RunProgram(InstallDir() + "\\uninstall.exe", "/S _?=" + InstallDir(),
+                                                     kRunTimeout));
+    }
+    EXPECT_EQ(row.heldAtUninstall, Exists(program));
+    EXPECT_EQ(row.heldAtUninstall, DeletionPending(program));
+    EXPECT_FALSE(Exists(program + ".new"));
+    EXPECT_FALSE(Exists(InstallDir() + "\\restarter.exe"));
+    EXPECT_FALSE(KeyExists(kUninstallKey));
+  }
+}
+
+// A repair or an upgrade installs where the first install did: after an
+// install into the folder that /D= named (last on the command line, blanks
+// and all), a plain run fills that folder again and writes nothing into
+// the default one; its entry names the first folder.
+TEST_F(InstallerExample, RepairInstallsIntoTheFolderOfTheFirstInstall) {
+  ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp", std::string("/S /NORESTART /D=") + kOtherDir));
+  ASSERT_TRUE(Exists(std::string(kOtherDir) + "\\regmigrate.exe"));
+  ASSERT_TRUE(DeleteFileA((std::string(kOtherDir) + "\\restarter.exe").c_str()));
+
+  EXPECT_EQ(0u, RunSetup(RealSetup(), "winxp"));
+  EXPECT_TRUE(Exists(std::string(kOtherDir) + "\\restarter.exe"));
+  EXPECT_FALSE(Exists(InstallDir()));
+  EXPECT_EQ(kOtherDir, ReadText(kUninstallKey, "InstallLocation"));
+}
+
+// A repair while an installed program is in use (held as a running program
+// is: readable, not deletable). Identical to the package's, it is kept
+// and nothing waits for the next start: exit code 0 even without
+// /NORESTART. Of the same size with one byte changed, or longer, it is
+// replaced at the next start (3010 with /NORESTART), and the copy is the
+// package's. The setup compares size and contents.
+TEST_F(InstallerExample, IdenticalProgramInUseNeedsNoRestart) {
+  const std::string package = suite_test::ReadWholeFile(PackageProgram("restarter.exe"));
+  ASSERT_FALSE(package.empty());
+  std::string oneByteChanged = package;
+  oneByteChanged[oneByteChanged.size() / 2] ^= 0x01;
+  const struct {
+    const char* name;
+    std::string installed;
+    const char* arguments;
+    DWORD exitCode;
+  } rows[] = {
+      {"identical", package, "/S", 0},
+      {"one byte changed", oneByteChanged, "/S /NORESTART", kRestartNeeded},
+      {"one byte longer", package + '\0', "/S /NORESTART", kRestartNeeded},
+  };
+  const std::string program = InstallDir() + "\\restarter.exe";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(suite_test::RowTrace("installed restarter.exe", row.name));
+    Clean();
+    ASSERT_EQ(0u, RunSetup(RealSetup(), "win98"));
+    ASSERT_TRUE(suite_test::WriteWholeFile(program, row.installed));
+    {
+      const suite::FileHandle file = HoldOpen(program);
+      ASSERT_TRUE(file);
+      EXPECT_EQ(row.exitCode, RunSetup(RealSetup(), "win98", row.arguments));
+    }
+    const bool replaced = row.exitCode != 0;
+    EXPECT_EQ(replaced, Exists(program + ".new"));
+    if (replaced) {
+      EXPECT_TRUE(package == suite_test::ReadWholeFile(program + ".new"));
+    }
+    EXPECT_TRUE(row.installed == suite_test::ReadWholeFile(program));
+    EXPECT_EQ(replaced, !PendingOperations().empty());
+  }
+}
+
+// An upgrade while the installed regmigrate.exe is in use: the setup runs
+// the new copy that waits for the next start, not the old file (here no
+// program at all, which could not have converted anything).
+TEST_F(InstallerExample, ProgramInUseTheNewCopyConverts) {
+  const OldLayout& whole = kOldLayouts[0];
+  const Tree converted = ConvertedAlone(whole);
+  ASSERT_EQ(0u, RunSetup(RealSetup(), "winxp"));
+  const std::string program = InstallDir() + "\\regmigrate.exe";
+  ASSERT_TRUE(suite_test::WriteWholeFile(program, "an older regmigrate.exe"));
+  ImportOldLayout(whole);
+
+  const suite::FileHandle file = HoldOpen(program);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(kRestartNeeded, RunSetup(RealSetup(), "winxp", "/S /NORESTART"));
+  EXPECT_EQ("", Differences(WithoutDailyDates(converted), WithoutDailyDates(SuiteData())));
+}
+
 // On NT 4.0, 2000 and XP, a user who lacks what the setup needs: writing to
-// the uninstall entries' key, and, where regmigrate.exe is to run, full
-// access to each key that it opens. The setup ends with exit code 5 before
+// the uninstall entries' key, and, where regmigrate.exe is to run (either
+// half left, or one alone), full access to each key that it opens. The setup ends with exit code 5 before
 // it copies, registers or converts anything. Once the old layout is
 // converted, regmigrate.exe is not run and its keys are not asked for.
 TEST_F(InstallerExample, WithoutRightsOnNtChangesNothing) {
+  // What a run of regmigrate.exe before the setup's converted: nothing,
+  // both halves, or one (the other's key refused to it).
+  enum Before { kNothing, kBoth, kTasksOnly, kChannelsOnly };
   const struct {
     const char* release;
     const char* key;
     REGSAM allowed;
-    bool convertedBefore;
+    Before converted;
     DWORD exitCode;
   } rows[] = {
-      {"nt40", layout::kWarden, KEY_READ, false, kNoRights},
-      {"win2k", layout::kWarden, KEY_READ, false, kNoRights},
-      {"winxp", layout::kWarden, KEY_READ | KEY_WRITE, false, kNoRights},
-      {"winxp", kTask1.c_str(), KEY_READ | KEY_WRITE, false, kNoRights},
-      {"winxp", kCodec1.c_str(), KEY_READ, false, kNoRights},
-      {"winxp", layout::kProfile, KEY_READ, false, kNoRights},
-      {"winxp", layout::kChannel, KEY_READ | KEY_WRITE, false, kNoRights},
-      {"winxp", kChannel2.c_str(), KEY_READ, false, kNoRights},
-      {"winxp", kUninstallRoot, KEY_READ, false, kNoRights},
-      {"winxp", layout::kWarden, KEY_READ, true, 0},
+      {"nt40", layout::kWarden, KEY_READ, kNothing, kNoRights},
+      {"win2k", layout::kWarden, KEY_READ, kNothing, kNoRights},
+      {"winxp", layout::kWarden, KEY_READ | KEY_WRITE, kNothing, kNoRights},
+      {"winxp", layout::kTasks, KEY_READ | KEY_WRITE, kNothing, kNoRights},
+      {"winxp", kTask1.c_str(), KEY_READ | KEY_WRITE, kNothing, kNoRights},
+      {"winxp", kCodec1.c_str(), KEY_READ, kNothing, kNoRights},
+      {"winxp", layout::kProfile, KEY_READ, kNothing, kNoRights},
+      {"winxp", layout::kChannel, KEY_READ | KEY_WRITE, kNothing, kNoRights},
+      {"winxp", kChannel2.c_str(), KEY_READ, kNothing, kNoRights},
+      {"winxp", kUninstallRoot, KEY_READ, kNothing, kNoRights},
+      // One half left: regmigrate.exe runs, and opens its keys, all the same.
+      {"winxp", layout::kWarden, KEY_READ | KEY_WRITE, kChannelsOnly, kNoRights},
+      {"winxp", layout::kChannel, KEY_READ | KEY_WRITE, kTasksOnly, kNoRights},
+      {"winxp", layout::kWarden, KEY_READ, kBoth, 0},
   };
+  const char* const kBeforeNames[] = {"", ", converted before", ", tasks converted before",
+                                      ", channels converted before"};
   for (const auto& row : rows) {
-    SCOPED_TRACE(suite_test::RowTrace("release", row.release) + ", key " + row.key +
-                 (row.convertedBefore ? ", converted before" : ""));
+    SCOPED_TRACE(suite_test::RowTrace("release", row.release) + ", key " + row.key + kBeforeNames[row.converted]);
     Clean();
     ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
-    if (row.convertedBefore) {
+    if (row.converted != kNothing) {
+      const char* refused = row.converted == kTasksOnly      ? layout::kChannel
+                            : row.converted == kChannelsOnly ? layout::kWarden
+                                                             : nullptr;
+      if (refused) {
+        ASSERT_TRUE(AllowOnly(refused, KEY_READ));
+      }
       ASSERT_EQ(0u, RunRegmigrate());
+      if (refused) {
+        ASSERT_TRUE(SetAccess(refused, nullptr));
+      }
+      ASSERT_EQ(row.converted != kChannelsOnly, TasksConverted());
+      ASSERT_EQ(row.converted != kTasksOnly, ChannelsConverted());
     }
     ASSERT_TRUE(AllowOnly(row.key, row.allowed));
     const Tree before = SuiteData();
@@ -557,15 +752,90 @@ bool Press(suite_test::Child* setup, const char* phrase, int button) {
   return true;
 }
 
+// Waits until the running setup shows a dialog with the phrase; its window
+// is null when the setup ended or the wait timed out first.
+DialogSearch Shown(suite_test::Child* setup, const char* phrase) {
+  DialogSearch shown{nullptr, std::string()};
+  suite_test::WaitUntil([&] { return (shown = DialogSaying(setup->Id(), phrase)).dialog || !setup->Running(); },
+                        kWindowTimeout);
+  return shown;
+}
+
+// The text of the control of a window (at any depth) with the given id.
+struct ControlSearch {
+  int id;
+  std::string text;
+};
+
+BOOL CALLBACK TextIfControl(HWND child, LPARAM context) {
+  auto* search = reinterpret_cast<ControlSearch*>(context);
+  if (GetDlgCtrlID(child) != search->id) return TRUE;
+  char text[1024] = "";
+  GetWindowTextA(child, text, sizeof text);
+  search->text = text;
+  return FALSE;
+}
+
+std::string ControlText(HWND window, int id) {
+  ControlSearch search{id, std::string()};
+  EnumChildWindows(window, TextIfControl, reinterpret_cast<LPARAM>(&search));
+  return search.text;
+}
+
+std::string Caption(HWND window) {
+  char text[1024] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// The installation page's status line, the text above its progress bar.
+const int kStatusLine = 1006;
+
+// The setup window once the installation stopped: its caption ends with
+// the outcome, and its status line says what happened in one line.
+void ExpectStoppedWindow(HWND window, const std::string& outcome, const std::string& status) {
+  const std::string caption = Caption(window);
+  EXPECT_TRUE(caption.size() >= outcome.size() && caption.compare(caption.size() - outcome.size(), outcome.size(),
+                                                                  outcome) == 0)
+      << caption;
+  EXPECT_EQ(std::string::npos, caption.find("Completed")) << caption;
+  EXPECT_EQ(status, ControlText(window, kStatusLine));
+}
+
 // Started by the user rather than silently, the same setup says why in a
 // message box, and ends when it is confirmed.
+// Cancel on the first page ends the setup with 1, as both lists of its
+// exit codes say, before anything is installed.
+TEST_F(InstallerExample, CancelBeforeTheInstallationChangesNothing) {
+  ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
+  const Tree before = SuiteData();
+  ASSERT_TRUE(suite_test::EmulateRelease(kSetupName, "winxp"));
+  suite_test::Child setup;
+  ASSERT_TRUE(setup.Start(RealSetup()));
+  ASSERT_TRUE(Press(&setup, "Install", IDCANCEL)) << "no directory page";
+  ASSERT_TRUE(setup.Wait(kRunTimeout));
+  EXPECT_EQ(kCancelled, setup.ExitCode());
+  EXPECT_FALSE(Exists(InstallDir()));
+  EXPECT_FALSE(KeyExists(kUninstallKey));
+  EXPECT_EQ("", Differences(before, SuiteData()));
+}
+
+// Under Wine the user is an administrator: the text names the key whose
+// own permissions refused, and does not send an administrator to log on
+// as one.
 TEST_F(InstallerExample, WithoutRightsOnNtSaysSo) {
   ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
   ASSERT_TRUE(AllowOnly(layout::kWarden, KEY_READ));
   ASSERT_TRUE(suite_test::EmulateRelease(kSetupName, "winxp"));
   suite_test::Child setup;
   ASSERT_TRUE(setup.Start(RealSetup()));
-  ASSERT_TRUE(Press(&setup, "administrator", IDOK)) << "no message box; the setup's exit code: " << setup.ExitCode();
+  const DialogSearch message = Shown(&setup, "administrator");
+  ASSERT_NE(nullptr, message.dialog) << "no message box; the setup's exit code: " << setup.ExitCode();
+  EXPECT_NE(std::string::npos, message.texts.find("although you are an administrator")) << message.texts;
+  EXPECT_NE(std::string::npos, message.texts.find(std::string("HKEY_LOCAL_MACHINE\\") + layout::kWarden + " "))
+      << message.texts;
+  EXPECT_EQ(std::string::npos, message.texts.find("Log on")) << message.texts;
+  ASSERT_TRUE(Press(&setup, "administrator", IDOK));
   ASSERT_TRUE(setup.Wait(kRunTimeout));
   EXPECT_EQ(kNoRights, setup.ExitCode());
   EXPECT_FALSE(Exists(InstallDir()));
@@ -573,7 +843,8 @@ TEST_F(InstallerExample, WithoutRightsOnNtSaysSo) {
 
 // Started by the user, a setup whose conversion the registry refused
 // names the half in a message box; the setup's window then shows that it
-// stopped, and the exit code is the same as when silent.
+// stopped, in its caption and in a status line of one line, and the exit
+// code is the same as when silent.
 TEST_F(InstallerExample, RefusedHalfSaysSo) {
   ASSERT_EQ(0u, ImportRegistry(SUITE_OLD_LAYOUT_REG));
   ASSERT_TRUE(AllowOnly(layout::kWarden, KEY_READ));
@@ -588,19 +859,64 @@ TEST_F(InstallerExample, RefusedHalfSaysSo) {
   EXPECT_NE(std::string::npos, message.texts.find("scheduled recordings")) << message.texts;
   EXPECT_EQ(std::string::npos, message.texts.find("FM channel list")) << message.texts;
   PostMessageA(message.dialog, WM_COMMAND, IDOK, 0);
+  const DialogSearch stopped = Shown(&setup, "not converted (see the details)");
+  ASSERT_NE(nullptr, stopped.dialog) << "the window does not show the stop; the setup's exit code: "
+                                     << setup.ExitCode();
+  ExpectStoppedWindow(stopped.dialog, ": Installed, not all converted",
+                      "Installed, but old settings are not converted (see the details)");
   // Stopped: Cancel is the window's one button that may be pressed.
-  ASSERT_TRUE(Press(&setup, "Not converted", IDCANCEL));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(stopped.dialog, IDOK)));
+  ASSERT_TRUE(Press(&setup, "not converted (see the details)", IDCANCEL));
   ASSERT_TRUE(setup.Wait(kRunTimeout));
   EXPECT_EQ(kNotConverted, setup.ExitCode());
+}
+
+// Started by the user, a setup whose program file cannot be written (a
+// folder stands in its place) says which file and what to do, offering only Retry and Cancel (skipping it
+// would report an installation without the program). Retry tries again;
+// Cancel stops the setup: its window says so, and the exit code is 2.
+TEST_F(InstallerExample, ProgramThatCannotBeWrittenSaysSo) {
+  // A folder where the new copy of regmigrate.exe would be written.
+  ASSERT_TRUE(CreateDirectoryA(InstallDir().c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((InstallDir() + "\\regmigrate.exe.new").c_str(), nullptr));
+  ASSERT_TRUE(suite_test::EmulateRelease(kSetupName, "winxp"));
+  suite_test::Child setup;
+  ASSERT_TRUE(setup.Start(RealSetup()));
+  ASSERT_TRUE(Press(&setup, "Install", IDOK)) << "no directory page";
+  DialogSearch box = Shown(&setup, "cannot write");
+  ASSERT_NE(nullptr, box.dialog) << "no message box; the setup's exit code: " << setup.ExitCode();
+  EXPECT_NE(std::string::npos, box.texts.find(InstallDir() + "\\regmigrate.exe.new")) << box.texts;
+  EXPECT_NE(nullptr, GetDlgItem(box.dialog, IDRETRY));
+  EXPECT_NE(nullptr, GetDlgItem(box.dialog, IDCANCEL));
+  EXPECT_EQ(nullptr, GetDlgItem(box.dialog, IDIGNORE));
+  EXPECT_EQ(nullptr, GetDlgItem(box.dialog, IDABORT));
+  const HWND first = box.dialog;
+  PostMessageA(first, WM_COMMAND, IDRETRY, 0);
+  suite_test::WaitUntil([&] { return !IsWindow(first); }, kWindowTimeout);
+  box = Shown(&setup, "cannot write");
+  ASSERT_NE(nullptr, box.dialog) << "Retry did not try again; the setup's exit code: " << setup.ExitCode();
+  PostMessageA(box.dialog, WM_COMMAND, IDCANCEL, 0);
+  const DialogSearch stopped = Shown(&setup, "Stopped:");
+  ASSERT_NE(nullptr, stopped.dialog) << "the window does not show the stop; the setup's exit code: "
+                                     << setup.ExitCode();
+  ExpectStoppedWindow(stopped.dialog, ": Stopped", "Stopped: a program file could not be written (see the details)");
+  ASSERT_TRUE(Press(&setup, "Stopped:", IDCANCEL));
+  ASSERT_TRUE(setup.Wait(kRunTimeout));
+  EXPECT_EQ(kStopped, setup.ExitCode());
+  EXPECT_FALSE(KeyExists(kUninstallKey));
 }
 
 // A restart only when something waits for the next start of Windows. A
 // fresh install needs none on any release: restarter.exe is not started
 // and the exit code is 0. A repair while the installed regmigrate.exe is
-// held open leaves the new copy beside it for the next start: on 98 and
-// ME the setup starts restarter.exe (its stand-in only waits, so no
-// restart is requested) and ends with 1641; with /NORESTART, on any
-// release, it starts nothing and ends with 3010. The setup has ended by the
+// held open (not even to be read, so the setup cannot tell whether it is
+// the same) leaves the new copy beside it for the next start: on 98 and ME
+// the setup starts restarter.exe (its stand-in only waits, so no restart
+// is requested) and ends with 1641; with /NORESTART, on any release, it
+// starts nothing and ends with 3010. 1641 only for a restart that comes:
+// while another process holds restarter.exe's mutex, restarter.exe would
+// end at once, so the setup does not start it and ends with 3010, and so
+// it does when restarter.exe cannot be started. The setup has ended by the
 // time the process list is read, so a restarter.exe that it started is
 // there.
 TEST_F(InstallerExample, RestartsOnlyWhenAReplacementWaitsForTheNextStart) {
@@ -614,23 +930,33 @@ TEST_F(InstallerExample, RestartsOnlyWhenAReplacementWaitsForTheNextStart) {
   const struct {
     const char* release;
     const char* arguments;
+    std::string (*setup)();
+    bool mutexHeld;  // by this test's process while the setup runs
     DWORD exitCode;
     bool restarterStarted;
   } rows[] = {
-      {"win98", "/S", kRestartStarted, true},           {"winme", "/S", kRestartStarted, true},
-      {"win98", "/S /NORESTART", kRestartNeeded, false}, {"winme", "/S /NORESTART", kRestartNeeded, false},
-      {"win2k", "/S /NORESTART", kRestartNeeded, false}, {"winxp", "/S /NORESTART", kRestartNeeded, false},
+      {"win98", "/S", StandInSetup, false, kRestartStarted, true},
+      {"winme", "/S", StandInSetup, false, kRestartStarted, true},
+      {"win98", "/S /NORESTART", StandInSetup, false, kRestartNeeded, false},
+      {"winme", "/S /NORESTART", StandInSetup, false, kRestartNeeded, false},
+      {"win2k", "/S /NORESTART", StandInSetup, false, kRestartNeeded, false},
+      {"winxp", "/S /NORESTART", StandInSetup, false, kRestartNeeded, false},
+      {"win98", "/S", StandInSetup, true, kRestartNeeded, false},
+      {"winme", "/S", StandInSetup, true, kRestartNeeded, false},
+      {"win98", "/S", UnstartableSetup, false, kRestartNeeded, false},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(suite_test::RowTrace("in use on", row.release) + " " + row.arguments);
+    SCOPED_TRACE(suite_test::RowTrace("in use on", row.release) + " " + row.arguments +
+                 (row.mutexHeld ? ", the mutex held" : "") + (row.setup == UnstartableSetup ? ", unstartable" : ""));
     Clean();
-    ASSERT_EQ(0u, RunSetup(StandInSetup(), "winxp"));
+    ASSERT_EQ(0u, RunSetup(row.setup(), "winxp"));
     const std::string held = InstallDir() + "\\regmigrate.exe";
     {
-      const suite::FileHandle file(
-          CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      const suite::FileHandle file = HoldOpen(held, 0);
       ASSERT_TRUE(file);
-      EXPECT_EQ(row.exitCode, RunSetup(StandInSetup(), row.release, row.arguments));
+      const suite::KernelHandle mutex(row.mutexHeld ? CreateMutexA(nullptr, FALSE, kInstanceMutexName) : nullptr);
+      ASSERT_EQ(row.mutexHeld, static_cast<bool>(mutex));
+      EXPECT_EQ(row.exitCode, RunSetup(row.setup(), row.release, row.arguments));
       EXPECT_EQ(row.restarterStarted, !Processes("restarter.exe").empty());
     }
     EXPECT_TRUE(Exists(held + ".new")) << "no copy left for the next start";
@@ -638,22 +964,41 @@ TEST_F(InstallerExample, RestartsOnlyWhenAReplacementWaitsForTheNextStart) {
 }
 
 // Started by the user, a setup that needs a restart asks first; "No" ends
-// it with 3010, and restarter.exe is not started.
+// it with 3010, and restarter.exe is not started. "Yes" while another
+// process holds restarter.exe's mutex brings no restart either: the setup
+// says so and ends with 3010.
 TEST_F(InstallerExample, AsksBeforeRestarting) {
-  ASSERT_EQ(0u, RunSetup(StandInSetup(), "winxp"));
-  const std::string held = InstallDir() + "\\regmigrate.exe";
-  const suite::FileHandle file(
-      CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(file);
-  ASSERT_TRUE(suite_test::EmulateRelease(kSetupName, "win98"));
-  suite_test::Child setup;
-  ASSERT_TRUE(setup.Start(StandInSetup()));
-  ASSERT_TRUE(Press(&setup, "Install", IDOK)) << "no directory page";
-  ASSERT_TRUE(Press(&setup, "Completed", IDOK)) << "no end of the installation";
-  ASSERT_TRUE(Press(&setup, "Restart now?", IDNO)) << "no question; the setup's exit code: " << setup.ExitCode();
-  ASSERT_TRUE(setup.Wait(kRunTimeout));
-  EXPECT_EQ(kRestartNeeded, setup.ExitCode());
-  EXPECT_TRUE(Processes("restarter.exe").empty());
+  const struct {
+    const char* name;
+    int answer;
+    bool mutexHeld;
+  } rows[] = {
+      {"no", IDNO, false},
+      {"yes, the mutex held", IDYES, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(suite_test::RowTrace("answer", row.name));
+    Clean();
+    ASSERT_EQ(0u, RunSetup(StandInSetup(), "winxp"));
+    const suite::FileHandle file = HoldOpen(InstallDir() + "\\regmigrate.exe", 0);
+    ASSERT_TRUE(file);
+    const suite::KernelHandle mutex(row.mutexHeld ? CreateMutexA(nullptr, FALSE, kInstanceMutexName) : nullptr);
+    ASSERT_TRUE(suite_test::EmulateRelease(kSetupName, "win98"));
+    suite_test::Child setup;
+    ASSERT_TRUE(setup.Start(StandInSetup()));
+    ASSERT_TRUE(Press(&setup, "Install", IDOK)) << "no directory page";
+    ASSERT_TRUE(Press(&setup, "Completed", IDOK)) << "no end of the installation";
+    ASSERT_TRUE(Press(&setup, "Restart now?", row.answer)) << "no question; the setup's exit code: " << setup.ExitCode();
+    if (row.mutexHeld) {
+      const DialogSearch said = Shown(&setup, "could not restart Windows");
+      ASSERT_NE(nullptr, said.dialog) << "no message box; the setup's exit code: " << setup.ExitCode();
+      EXPECT_NE(std::string::npos, said.texts.find("Restart Windows yourself")) << said.texts;
+      PostMessageA(said.dialog, WM_COMMAND, IDOK, 0);
+    }
+    ASSERT_TRUE(setup.Wait(kRunTimeout));
+    EXPECT_EQ(kRestartNeeded, setup.ExitCode());
+    EXPECT_TRUE(Processes("restarter.exe").empty());
+  }
 }
 
 }  // namespace

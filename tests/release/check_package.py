@@ -12,7 +12,13 @@ installs BUILD into INSTALL and fails unless:
   exactly what `cmake --install BUILD` lays out, byte for byte;
 - the example setup is the source tree's, with Windows line ends;
 - SHA256SUMS.txt names every other file once, with its SHA-256;
-- no file holds the path of the source or the build folder.
+- no file holds the path of the source or the build folder;
+- every entry carries the commit's time (SOURCE_DATE_EPOCH when set, else
+  the time of the commit checked out in SOURCE) as its DOS date and time, in
+  UTC, and in an extended-timestamp extra field (0x5455) in both its local
+  and its central header, read here from the archive's bytes; and, where
+  unzip is installed, the files that it unpacks under two time zones
+  (Tokyo, New York) carry that time in both.
 
 Usage: check_package.py [--cmake CMAKE] --build DIR --source DIR --version X.Y.Z
                         --config BUILD_TYPE --archive NAME --unpack DIR --install DIR
@@ -22,9 +28,14 @@ import hashlib
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import time
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release"))
+from finish_package import extended_times  # noqa: E402
 
 TEXT_NAME = "INSTALLING.txt"
 SUMS_NAME = "SHA256SUMS.txt"
@@ -93,6 +104,63 @@ def read_sums(text):
             raise ValueError(f"{SUMS_NAME}:{number}: {match.group(2)} named twice")
         sums[match.group(2)] = match.group(1)
     return sums
+
+
+# Zones whose offsets from UTC differ by a day's half, so that a time taken
+# as local anywhere moves the files' dates.
+ZONES = ("Asia/Tokyo", "America/New_York")
+
+
+def commit_time(source):
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    out = run("asking git for the commit's time",
+              ["git", "-c", f"safe.directory={source}", "-C", source, "log", "-1", "--format=%ct"])
+    return int(out.strip())
+
+
+def time_faults(archive, seconds, unzip_root):
+    """Each entry's times, and the unpacked files' under each zone."""
+    faults = []
+    stamp = max(time.gmtime(seconds)[:6], (1980, 1, 1, 0, 0, 0))
+    dos = stamp[:5] + (stamp[5] // 2 * 2,)
+    with open(archive, "rb") as f:
+        data = f.read()
+    with zipfile.ZipFile(archive) as z:
+        infos = z.infolist()
+    for info in infos:
+        if info.date_time != dos:
+            faults.append(f"{info.filename}: DOS time {info.date_time}, the commit's is {dos} (UTC)")
+        # The local header: the name's and the extra field's lengths at 26.
+        name_size, extra_size = struct.unpack_from("<HH", data, info.header_offset + 26)
+        local = data[info.header_offset + 30 + name_size:info.header_offset + 30 + name_size + extra_size]
+        for where, extra in (("central", info.extra), ("local", local)):
+            times, others = extended_times(extra)
+            if times != [seconds] or others:
+                faults.append(f"{info.filename}: the {where} header's extra field gives the times {times}"
+                              f"{' and other fields' if others else ''}; the commit's time is {seconds}")
+    unzip = shutil.which("unzip")
+    if not unzip:
+        print("unzip is not installed: the files' times are checked in the archive's bytes only")
+        return faults
+    for zone in ZONES:
+        folder = os.path.join(unzip_root, zone.replace("/", "_"))
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        result = subprocess.run([unzip, "-q", os.path.abspath(archive), "-d", folder],
+                                env=dict(os.environ, TZ=zone), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        if result.returncode != 0:
+            faults.append(f"unzip under TZ={zone} failed ({result.returncode}):\n{result.stdout}")
+            continue
+        for info in infos:
+            actual = int(os.path.getmtime(os.path.join(folder, info.filename)))
+            if actual != seconds:
+                faults.append(f"{info.filename}: unzipped under TZ={zone} with the time {actual} "
+                              f"({time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(actual))} UTC), "
+                              f"the commit's is {seconds}")
+        shutil.rmtree(folder, ignore_errors=True)
+    return faults
 
 
 def main():
@@ -171,6 +239,8 @@ def main():
         for folder in folders:
             if folder.encode() in data:
                 failures.append(f"{name} holds the path {folder}")
+
+    failures += time_faults(archive, commit_time(args.source), installed + "-unzipped")
 
     for failure in failures:
         print(f"FAIL: {failure}")
