@@ -394,10 +394,17 @@ OldLayout Generate(std::uint64_t seed) {
   // Long names beyond ASCII, from a source of their own, so that the rest of
   // each seed's layout stays as it was before they came.
   Rng wide(seed ^ 0x5EEDF00Du);
+  // The registry of 95 to ME holds key names in the ANSI code page only:
+  // there a decoy that code page cannot hold does not exist.
+  const auto held = [](const std::wstring& name) {
+    return !suite_test::On95Family() || !suite_test::InAnsiCodePage(name).empty();
+  };
   if (old.taskToDoExists && wide.Chance(40))
-    for (std::wstring& name : WideDecoys(wide, "task")) old.taskDecoys.push_back(name);
+    for (std::wstring& name : WideDecoys(wide, "task"))
+      if (held(name)) old.taskDecoys.push_back(name);
   if (old.channelKeyExists && wide.Chance(40))
-    for (std::wstring& name : WideDecoys(wide, "Channel")) old.channelDecoys.push_back(name);
+    for (std::wstring& name : WideDecoys(wide, "Channel"))
+      if (held(name)) old.channelDecoys.push_back(name);
   return old;
 }
 

@@ -31,6 +31,10 @@ using rig::WaitUntil;
 using rig::WindowsPath;
 using rig::WriteWholeFile;
 
+// Whether this program runs on Windows 95, 98 or ME (the platform of the
+// release it sees: under Wine, the one emulated for it).
+bool On95Family();
+
 // The system directory, and the temporary folder with its trailing
 // backslash, as the system gives them.
 std::string SystemDir();
@@ -40,14 +44,18 @@ std::string TempDir();
 std::string StatusText(LONG status);
 
 // Deletes a registry key with all its subkeys (a missing key is fine), with
-// calls that NT 4.0 has (no RegDeleteTree).
+// calls that NT 4.0 and 95 have (no RegDeleteTree).
 void DeleteRegistryTree(HKEY root, const std::string& path);
 // Deletes root\path when it holds neither values nor subkeys.
 void DeleteKeyIfEmpty(HKEY root, const std::string& path);
 // Creates (or opens) parent\name below HKEY_LOCAL_MACHINE through the UTF-16
 // call, which takes a name of any characters (parent is ASCII); key holds it
-// on success.
+// on success. On 95 to ME, whose registry holds names in the ANSI code page
+// only, through the ANSI call: false for a name that code page cannot hold.
 bool CreateWideSubkey(const std::string& parent, const std::wstring& name, suite::RegKey* key);
+// A UTF-16 text in the ANSI code page; empty when that cannot hold all of it
+// (a best fit, such as a full-width digit for an ASCII one, holds nothing).
+std::string InAnsiCodePage(const std::wstring& text);
 
 // Whether the build's tests set this program's time zone: under Wine, the
 // TZ of its Unix process (ENV TZ=... in the CMake files). Started otherwise
