@@ -765,6 +765,18 @@ std::string Summary(const OldLayout& old) {
   return out.str();
 }
 
+// Whether the conversion of the layout writes more to one key (the task
+// records, the channel records, each named with at most 11 characters) than
+// Windows 95 takes, and this is 95.
+bool Win95RefusesAConversionKey(const OldLayout& old) {
+  bool numOfTaskWritten = false;
+  size_t tasks = 0;
+  for (const ExpectedTask& task : ModelTasks(old, &numOfTaskWritten)) tasks += task.record.size() + 11;
+  size_t channels = 0;
+  for (const auto& [frequency, record] : ModelFm(old).records) channels += record.size() + 11;
+  return layout::Win95RefusesKeyOf(tasks) || layout::Win95RefusesKeyOf(channels);
+}
+
 std::vector<std::uint64_t> Seeds() {
   if (const char* one = std::getenv("SUITE_HOSTILE_SEED")) return {std::strtoull(one, nullptr, 10)};
   std::vector<std::uint64_t> seeds;
@@ -778,6 +790,11 @@ TEST(RegmigrateHostile, RandomOldLayoutsConvertConsistently) {
     SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun alone with SUITE_HOSTILE_SEED=" + std::to_string(seed) + ")");
     suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, layout::kSuite);
     const OldLayout old = Generate(seed);
+    if (Win95RefusesAConversionKey(old)) {
+      std::printf("seed %llu: not run: its records pass the 64 KB of values that a key of Windows 95 holds\n",
+                  static_cast<unsigned long long>(seed));
+      continue;
+    }
     ASSERT_TRUE(WriteOldLayout(old));
     const std::map<std::string, Stored> listBefore = ReadAllValues(kChannel);
 

@@ -66,12 +66,11 @@ struct WideRegistryCalls {
 const WideRegistryCalls* WideRegistry() {
   static const WideRegistryCalls calls = [] {
     WideRegistryCalls found;
-    const HMODULE advapi = On95Family() ? nullptr : GetModuleHandleA("advapi32.dll");
-    if (advapi == nullptr) return found;
-    found.open = reinterpret_cast<decltype(&RegOpenKeyExW)>(GetProcAddress(advapi, "RegOpenKeyExW"));
-    found.enumerate = reinterpret_cast<decltype(&RegEnumKeyExW)>(GetProcAddress(advapi, "RegEnumKeyExW"));
-    found.remove = reinterpret_cast<decltype(&RegDeleteKeyW)>(GetProcAddress(advapi, "RegDeleteKeyW"));
-    found.create = reinterpret_cast<decltype(&RegCreateKeyExW)>(GetProcAddress(advapi, "RegCreateKeyExW"));
+    if (On95Family()) return found;
+    found.open = LoadedFunction<decltype(&RegOpenKeyExW)>("advapi32.dll", "RegOpenKeyExW");
+    found.enumerate = LoadedFunction<decltype(&RegEnumKeyExW)>("advapi32.dll", "RegEnumKeyExW");
+    found.remove = LoadedFunction<decltype(&RegDeleteKeyW)>("advapi32.dll", "RegDeleteKeyW");
+    found.create = LoadedFunction<decltype(&RegCreateKeyExW)>("advapi32.dll", "RegCreateKeyExW");
     return found;
   }();
   return calls.open && calls.enumerate && calls.remove && calls.create ? &calls : nullptr;

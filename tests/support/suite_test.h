@@ -35,6 +35,15 @@ using rig::WriteWholeFile;
 // release it sees: under Wine, the one emulated for it).
 bool On95Family();
 
+// A function of a system DLL that this program has loaded, looked up when
+// it runs, so that the program does not import it; null where the release
+// lacks it.
+template <typename Function>
+Function LoadedFunction(const char* dll, const char* name) {
+  const HMODULE module = GetModuleHandleA(dll);
+  return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
 // The system directory, and the temporary folder with its trailing
 // backslash, as the system gives them.
 std::string SystemDir();
