@@ -289,7 +289,7 @@ DWORD WINAPI RunCloseSiblings(void*) {
 TEST_F(Siblings, AHungSiblingDoesNotHangTheCaller) {
   Start(SUITE_HERE, 0, "--hang 120000");  // stops handling messages on WM_CLOSE
   Start(SUITE_HERE, 1);
-  suite::KernelHandle thread(CreateThread(nullptr, 0, RunCloseSiblings, nullptr, 0, nullptr));
+  suite::KernelHandle thread(suite_test::StartThread(RunCloseSiblings, nullptr));
   ASSERT_NE(nullptr, thread.get());
   // Two bounded sends to the hung window, then the next sibling.
   const DWORD bound = 2 * SIBLING_MESSAGE_TIMEOUT_MS + 10000;

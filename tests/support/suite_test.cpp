@@ -47,6 +47,19 @@ std::string StatusText(LONG status) {
   return "status " + std::to_string(status);
 }
 
+HANDLE StartThread(LPTHREAD_START_ROUTINE function, void* parameter) {
+  DWORD id = 0;
+  return CreateThread(nullptr, 0, function, parameter, 0, &id);
+}
+
+bool HandleIsOpen(HANDLE handle) {
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    return false;
+  CloseHandle(copy);
+  return true;
+}
+
 bool On95Family() { return (GetVersion() & 0x80000000u) != 0; }
 
 namespace {

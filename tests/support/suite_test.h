@@ -44,6 +44,15 @@ Function LoadedFunction(const char* dll, const char* name) {
   return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
+// Whether a handle of this process is open: it can be duplicated (the
+// handle's flags are NT's; 95 to ME answer that query with a failure).
+bool HandleIsOpen(HANDLE handle);
+
+// Starts a thread of this process running function(parameter); null on
+// failure. Its identifier is taken, as 95 to ME require (without a place
+// for it, they start no thread).
+HANDLE StartThread(LPTHREAD_START_ROUTINE function, void* parameter);
+
 // The system directory, and the temporary folder with its trailing
 // backslash, as the system gives them.
 std::string SystemDir();
