@@ -53,11 +53,9 @@ HANDLE StartThread(LPTHREAD_START_ROUTINE function, void* parameter) {
 }
 
 bool HandleIsOpen(HANDLE handle) {
-  HANDLE copy = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
-    return false;
-  CloseHandle(copy);
-  return true;
+  suite::KernelHandle copy;
+  return DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), copy.put(), 0, FALSE,
+                         DUPLICATE_SAME_ACCESS) != FALSE;
 }
 
 bool On95Family() { return (GetVersion() & 0x80000000u) != 0; }
@@ -99,10 +97,11 @@ void DeleteSubkeys(HKEY key, Open open, Enumerate enumerate, Remove remove) {
     Char name[512];
     DWORD length = 512;
     if (enumerate(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    HKEY child = nullptr;
-    if (open(key, name, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &child) == ERROR_SUCCESS) {
-      DeleteSubkeys<Char>(child, open, enumerate, remove);
-      RegCloseKey(child);
+    {
+      suite::RegKey child;
+      if (suite::KeepIfSucceeded(child, open(key, name, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, child.put())) ==
+          ERROR_SUCCESS)
+        DeleteSubkeys<Char>(child.get(), open, enumerate, remove);
     }
     if (remove(key, name) != ERROR_SUCCESS) break;
   }
@@ -112,12 +111,12 @@ void DeleteSubkeys(HKEY key, Open open, Enumerate enumerate, Remove remove) {
 
 void DeleteRegistryTree(HKEY root, const std::string& path) {
   const WideRegistryCalls* wide = WideRegistry();
-  HKEY key = nullptr;
+  const REGSAM access = KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
+  suite::RegKey key;
   if (wide == nullptr) {
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-      DeleteSubkeys<char>(key, &RegOpenKeyExA, &RegEnumKeyExA, &RegDeleteKeyA);
-      RegCloseKey(key);
-    }
+    if (suite::KeepIfSucceeded(key, RegOpenKeyExA(root, path.c_str(), 0, access, key.put())) == ERROR_SUCCESS)
+      DeleteSubkeys<char>(key.get(), &RegOpenKeyExA, &RegEnumKeyExA, &RegDeleteKeyA);
+    key.reset();
     RegDeleteKeyA(root, path.c_str());
     return;
   }
@@ -130,10 +129,9 @@ void DeleteRegistryTree(HKEY root, const std::string& path) {
       MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &widePath[0], static_cast<int>(widePath.size()));
   if (length <= 0) return;
   widePath.resize(static_cast<size_t>(length - 1));
-  if (wide->open(root, widePath.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-    DeleteSubkeys<wchar_t>(key, wide->open, wide->enumerate, wide->remove);
-    RegCloseKey(key);
-  }
+  if (suite::KeepIfSucceeded(key, wide->open(root, widePath.c_str(), 0, access, key.put())) == ERROR_SUCCESS)
+    DeleteSubkeys<wchar_t>(key.get(), wide->open, wide->enumerate, wide->remove);
+  key.reset();
   wide->remove(root, widePath.c_str());
 }
 
