@@ -47,6 +47,8 @@ std::string StatusText(LONG status) {
   return "status " + std::to_string(status);
 }
 
+void FlushProfileCache() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr); }
+
 HANDLE StartThread(LPTHREAD_START_ROUTINE function, void* parameter) {
   DWORD id = 0;
   return CreateThread(nullptr, 0, function, parameter, 0, &id);

@@ -53,6 +53,13 @@ bool HandleIsOpen(HANDLE handle);
 // for it, they start no thread).
 HANDLE StartThread(LPTHREAD_START_ROUTINE function, void* parameter);
 
+// Hands back the profile file that 95 to ME keep cached (the last one the
+// profile functions used: until then they read and write that copy, not
+// the file), so that a file written or deleted around them next is what they
+// read. Call it before touching such a file directly; elsewhere it does no
+// harm.
+void FlushProfileCache();
+
 // The system directory, and the temporary folder with its trailing
 // backslash, as the system gives them.
 std::string SystemDir();
