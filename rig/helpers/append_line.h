@@ -16,7 +16,9 @@
 // copies of a helper that log to one file never write at the same end.
 // 95 to ME know no sharing for deleting.
 inline void AppendLine(const char* path, const char* line) {
-  const bool family95 = (GetVersion() & 0x80000000u) != 0;
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  const bool family95 = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
   const DWORD share = FILE_SHARE_READ | (family95 ? 0 : FILE_SHARE_DELETE);
   suite::FileHandle file;
   for (int attempt = 0; attempt < 500; ++attempt) {

@@ -60,7 +60,11 @@ bool HandleIsOpen(HANDLE handle) {
                          DUPLICATE_SAME_ACCESS) != FALSE;
 }
 
-bool On95Family() { return (GetVersion() & 0x80000000u) != 0; }
+bool On95Family() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
 
 namespace {
 
