@@ -222,12 +222,15 @@ bool Child::Start(const std::string& program, const std::string& arguments, bool
   suite::KernelHandle writeEnd;
   if (captureOutput) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr;
+    suite::KernelHandle readEnd;
     HANDLE writeHandle = nullptr;
-    if (!CreatePipe(&readEnd, &writeHandle, &inherit, 0)) return false;
-    output_.reset(readEnd);
+    if (!CreatePipe(readEnd.put(), &writeHandle, &inherit, 0)) return false;
     writeEnd.reset(writeHandle);
-    SetHandleInformation(output_.get(), HANDLE_FLAG_INHERIT, 0);
+    // The read end stays ours: a copy that is not inherited in its place
+    // (95 to ME have no SetHandleInformation).
+    if (!DuplicateHandle(GetCurrentProcess(), readEnd.get(), GetCurrentProcess(), output_.put(), 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+      return false;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd.get();
     startup.hStdError = writeEnd.get();

@@ -394,10 +394,17 @@ OldLayout Generate(std::uint64_t seed) {
   // Long names beyond ASCII, from a source of their own, so that the rest of
   // each seed's layout stays as it was before they came.
   Rng wide(seed ^ 0x5EEDF00Du);
+  // The registry of 95 to ME holds key names in the ANSI code page only:
+  // there a decoy that code page cannot hold does not exist.
+  const auto held = [](const std::wstring& name) {
+    return !suite_test::On95Family() || !suite_test::InAnsiCodePage(name).empty();
+  };
   if (old.taskToDoExists && wide.Chance(40))
-    for (std::wstring& name : WideDecoys(wide, "task")) old.taskDecoys.push_back(name);
+    for (std::wstring& name : WideDecoys(wide, "task"))
+      if (held(name)) old.taskDecoys.push_back(name);
   if (old.channelKeyExists && wide.Chance(40))
-    for (std::wstring& name : WideDecoys(wide, "Channel")) old.channelDecoys.push_back(name);
+    for (std::wstring& name : WideDecoys(wide, "Channel"))
+      if (held(name)) old.channelDecoys.push_back(name);
   return old;
 }
 
@@ -758,6 +765,18 @@ std::string Summary(const OldLayout& old) {
   return out.str();
 }
 
+// Whether the conversion of the layout writes more to one key (the task
+// records, the channel records, each named with at most 11 characters) than
+// Windows 95 takes, and this is 95.
+bool Win95RefusesAConversionKey(const OldLayout& old) {
+  bool numOfTaskWritten = false;
+  size_t tasks = 0;
+  for (const ExpectedTask& task : ModelTasks(old, &numOfTaskWritten)) tasks += task.record.size() + 11;
+  size_t channels = 0;
+  for (const auto& [frequency, record] : ModelFm(old).records) channels += record.size() + 11;
+  return layout::Win95RefusesKeyOf(tasks) || layout::Win95RefusesKeyOf(channels);
+}
+
 std::vector<std::uint64_t> Seeds() {
   if (const char* one = std::getenv("SUITE_HOSTILE_SEED")) return {std::strtoull(one, nullptr, 10)};
   std::vector<std::uint64_t> seeds;
@@ -771,6 +790,11 @@ TEST(RegmigrateHostile, RandomOldLayoutsConvertConsistently) {
     SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun alone with SUITE_HOSTILE_SEED=" + std::to_string(seed) + ")");
     suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, layout::kSuite);
     const OldLayout old = Generate(seed);
+    if (Win95RefusesAConversionKey(old)) {
+      std::printf("seed %llu: not run: its records pass the 64 KB of values that a key of Windows 95 holds\n",
+                  static_cast<unsigned long long>(seed));
+      continue;
+    }
     ASSERT_TRUE(WriteOldLayout(old));
     const std::map<std::string, Stored> listBefore = ReadAllValues(kChannel);
 

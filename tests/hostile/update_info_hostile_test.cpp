@@ -127,6 +127,7 @@ class HostileUpdateFiles : public ::testing::Test {
   }
   void TearDown() override {
     SetCurrentDirectoryA(previous_);
+    suite_test::FlushProfileCache();
     DeleteFileA(installed_.c_str());
     DeleteFileA(list_.c_str());
   }
@@ -138,6 +139,7 @@ TEST_F(HostileUpdateFiles, LoadSaveAndCheckStayInsideTheirRecords) {
   for (std::uint64_t seed : Seeds()) {
     SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun alone with SUITE_HOSTILE_SEED=" + std::to_string(seed) + ")");
     Rng rng(seed);
+    suite_test::FlushProfileCache();
     ASSERT_TRUE(suite_test::WriteWholeFile(list_, HostileFile(rng)));
     ASSERT_TRUE(suite_test::WriteWholeFile(installed_, HostileFile(rng)));
 

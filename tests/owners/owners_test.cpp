@@ -15,10 +15,7 @@
 
 namespace {
 
-bool HandleIsOpen(HANDLE handle) {
-  DWORD flags = 0;
-  return GetHandleInformation(handle, &flags) != FALSE;
-}
+using suite_test::HandleIsOpen;
 
 TEST(Owner, PutClosesWhatItHeldAndKeepsOnlyWhatSucceeded) {
   HANDLE first = CreateEventA(nullptr, TRUE, FALSE, nullptr);

@@ -4,6 +4,7 @@
 
 #include "iat_hook.h"
 #include "row_trace.h"
+#include "suite_test.h"
 #include "suitelib/platform_family.h"
 
 namespace {
@@ -33,13 +34,18 @@ class PlatformFamilyProbe : public ::testing::Test {
 };
 
 TEST_F(PlatformFamilyProbe, RealSystemIsAskedOnce) {
-  // Wine's default release is Windows 7 (NT platform): not the 98 family.
+  // The answer of the release this program runs on: 98 and ME are the 98
+  // family, 95 its own, NT (and Wine's default, Windows 7) neither.
+  const std::string release = suite_test::ThisRelease();
+  const int answer = release == "win98" || release == "winme" ? 1 : 0;
+  const int cache = release == "win95" ? FAMILY_WIN95 : answer ? FAMILY_WIN98 : FAMILY_OTHER;
+  SCOPED_TRACE("release " + (release.empty() ? std::string("none of the six") : release));
   iat::Counter counter("KERNEL32.dll", "GetVersionExA");
   ASSERT_TRUE(counter.installed());
-  EXPECT_EQ(0, IsWin98Family());
-  EXPECT_EQ(FAMILY_OTHER, PlatformFamilyCache);
-  EXPECT_EQ(0, IsWin98Family());
-  EXPECT_EQ(0, IsWin98Family());
+  EXPECT_EQ(answer, IsWin98Family());
+  EXPECT_EQ(cache, PlatformFamilyCache);
+  EXPECT_EQ(answer, IsWin98Family());
+  EXPECT_EQ(answer, IsWin98Family());
   EXPECT_EQ(1, counter.calls());
 }
 

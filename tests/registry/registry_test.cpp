@@ -21,9 +21,9 @@ namespace {
 
 const char kRoot[] = "Software\\LibOneRegistryTest";
 
-// The raw value as stored: type and data bytes. Read in the wide form,
-// which gives the data as stored (the ANSI form adds a NUL to a text stored
-// without one); texts are narrowed back to one byte per character.
+// The raw value as stored: type and data bytes, a text without the NUL
+// that the ANSI form adds to one stored without it (the wide form would give
+// the bytes as stored, but 95 to ME have it only as a stub that fails).
 struct Stored {
   bool found = false;
   DWORD type = 0;
@@ -34,17 +34,12 @@ Stored ReadStored(HKEY root, const std::string& key, const char* value) {
   Stored s;
   suite::RegKey k;
   if (suite::KeepIfSucceeded(k, RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, k.put())) != ERROR_SUCCESS) return s;
-  wchar_t name[64];
-  MultiByteToWideChar(CP_ACP, 0, value, -1, name, 64);
-  BYTE data[4096];
+  char data[4096];
   DWORD size = sizeof data;
-  if (RegQueryValueExW(k.get(), name, nullptr, &s.type, data, &size) == ERROR_SUCCESS) {
+  if (RegQueryValueExA(k.get(), value, nullptr, &s.type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS) {
     s.found = true;
-    if (s.type == REG_SZ || s.type == REG_EXPAND_SZ) {
-      for (DWORD i = 0; i + 1 < size; i += 2) s.data += static_cast<char>(data[i]);
-    } else {
-      s.data.assign(reinterpret_cast<char*>(data), size);
-    }
+    s.data.assign(data, size);
+    if (s.type == REG_SZ || s.type == REG_EXPAND_SZ) s.data = s.data.substr(0, s.data.find('\0'));
   }
   return s;
 }
@@ -476,7 +471,9 @@ TEST_F(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
 
   // 260 stored characters without a NUL (the byte after them is not a NUL,
   // or Wine would store one) read as a 260-character text, one more than
-  // the caller's 260 characters hold with the NUL.
+  // the caller's 260 characters hold with the NUL. 95 to ME store a text
+  // up to its NUL whatever length it is given: there the value holds all
+  // 261 characters, too long for the reader's 260 bytes.
   suite::RegKey key;
   ASSERT_EQ(ERROR_SUCCESS,
             suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUpdateKey, 0, KEY_WRITE, key.put())));
@@ -484,9 +481,15 @@ TEST_F(TimeStamps, LatestUpdateDateRecordsAndReadsBack) {
   RegSetValueExA(key.get(), "LatestDate", 0, REG_SZ, reinterpret_cast<const BYTE*>(full.data()), 260);
   key.reset();
   char wide[1024];
-  ASSERT_EQ(1, ReadRegistryText(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate", "Palvex", "LatestDate", wide,
-                                sizeof wide));
-  ASSERT_EQ(260u, std::strlen(wide));
+  if (suite_test::On95Family()) {
+    EXPECT_EQ(full, ReadStored(HKEY_LOCAL_MACHINE, kUpdateKey, "LatestDate").data);
+    EXPECT_EQ(0, ReadRegistryText(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate", "Palvex", "LatestDate",
+                                  wide, sizeof wide));
+  } else {
+    ASSERT_EQ(1, ReadRegistryText(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\TemberUpdate", "Palvex", "LatestDate",
+                                  wide, sizeof wide));
+    ASSERT_EQ(260u, std::strlen(wide));
+  }
   std::memset(text, 0xbd, sizeof text);
   EXPECT_EQ(0, LatestUpdateDate(0, text));
   EXPECT_EQ(char(0xbd), text[0]);

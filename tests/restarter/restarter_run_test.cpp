@@ -283,9 +283,8 @@ TEST(RestarterRun, GuardAndRestartFollowTheMutex) {
     }
     // The run closes the handle its open gave it (and once the holder has
     // gone, no mutex may be left: checked at the end of each case).
-    DWORD handleFlags = 0;
     if (g_record.opened) {
-      EXPECT_FALSE(GetHandleInformation(g_record.opened, &handleFlags)) << "opened mutex closed";
+      EXPECT_FALSE(suite_test::HandleIsOpen(g_record.opened)) << "opened mutex closed";
     }
     EXPECT_EQ(1, g_record.opens);
     EXPECT_EQ(c.creates, g_record.creates);

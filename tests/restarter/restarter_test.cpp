@@ -83,6 +83,12 @@ TEST_P(Restarter, ActsOnlyOnWindows98AndMe) {
     GTEST_SKIP() << "not under Wine: this machine is "
                  << (suite_test::ThisRelease().empty() ? "none of the six releases" : suite_test::ThisRelease())
                  << ", and only Wine makes a program see another release";
+  // On a real 98 or ME the program would end the machine's own shell and
+  // restart it in the middle of the kit's run.
+  if (!suite_test::OnWine() && c.actsOnShell)
+    GTEST_SKIP() << "not under Wine: on this " << c.release
+                 << " restarter.exe ends the real shell and asks Windows to restart, which the kit does "
+                    "only as its last step";
   const std::string tag = c.release;
   Child lower, upper, iexplorer, old;
   ASSERT_TRUE(StartAs(lower, tag + "_lower", "explorer.exe"));

@@ -4,9 +4,11 @@
 // real process list. The restart request is caught in the import table.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "code_pages.h"
+#include "full_path_list.h"
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "shell_restart.h"
@@ -86,7 +88,18 @@ TEST_F(CodePageShell, AProcessWhoseNameHidesABackslashSurvives) {
   ASSERT_TRUE(suite_test::CopyFileTo(suite_test::HelperProgram("fakeproc.exe"), folder + "\\explorer.exe"));
   ASSERT_TRUE(inFolder.Start(folder + "\\explorer.exe", "--life 60000"));
 
+  // 95 to ME list full paths: there the name's 0x5C byte follows a real
+  // backslash or two.
+  const bool fullPaths = suite_test::OnWine() && suite_test::On95Family();
+  std::unique_ptr<full_path_list::FullPathList> list;
+  if (fullPaths) {
+    list = std::make_unique<full_path_list::FullPathList>();
+    ASSERT_TRUE(list->installed());
+  }
   EXPECT_EQ(TRUE, TerminateShellAndRestart(RESTART_KILL_SHELL));
+  if (fullPaths) {
+    EXPECT_GE(list->fullPaths(), 3) << "the list named the processes by their full paths";
+  }
   EXPECT_EQ(1, g_restartCalls);
   EXPECT_TRUE(shell.Wait(5000));
   EXPECT_EQ(1u, shell.ExitCode());

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "full_path_list.h"
 #include "iat_hook.h"
 #include "row_trace.h"
 #include "shell_restart.h"
@@ -350,7 +352,8 @@ TEST_F(ShellRestart, AnEmptyProcessListStillRestarts) {
   EXPECT_EQ(1, g_restart.calls);
 }
 
-// The real kernel's process list (bare file names under Wine).
+// The real kernel's process list (bare file names under Wine; full paths as
+// 95 to ME give them when it runs as one of those).
 TEST_F(ShellRestart, TerminatesRealShellProcessesOnly) {
   Child lower, upper, iexplorer, old;
   ASSERT_TRUE(StartAs(lower, "real_lower", "explorer.exe"));
@@ -359,7 +362,16 @@ TEST_F(ShellRestart, TerminatesRealShellProcessesOnly) {
   ASSERT_TRUE(StartAs(old, "real_old", "explorer.exe.old"));
   g_restart.mustHaveEnded = {&lower, &upper};
 
+  const bool fullPaths = suite_test::OnWine() && suite_test::On95Family();
+  std::unique_ptr<full_path_list::FullPathList> list;
+  if (fullPaths) {
+    list = std::make_unique<full_path_list::FullPathList>();
+    ASSERT_TRUE(list->installed());
+  }
   EXPECT_EQ(TRUE, TerminateShellAndRestart(RESTART_KILL_SHELL));
+  if (fullPaths) {
+    EXPECT_GE(list->fullPaths(), 4) << "the list named the processes by their full paths";
+  }
   EXPECT_EQ(1, g_restart.calls);
   EXPECT_TRUE(g_restart.allEnded);
   EXPECT_EQ(1u, lower.ExitCode());

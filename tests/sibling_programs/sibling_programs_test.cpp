@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "caller.h"
+#include "helpers/append_line.h"
+#include "iat_hook.h"
 #include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/owners.h"
@@ -287,7 +289,7 @@ DWORD WINAPI RunCloseSiblings(void*) {
 TEST_F(Siblings, AHungSiblingDoesNotHangTheCaller) {
   Start(SUITE_HERE, 0, "--hang 120000");  // stops handling messages on WM_CLOSE
   Start(SUITE_HERE, 1);
-  suite::KernelHandle thread(CreateThread(nullptr, 0, RunCloseSiblings, nullptr, 0, nullptr));
+  suite::KernelHandle thread(suite_test::StartThread(RunCloseSiblings, nullptr));
   ASSERT_NE(nullptr, thread.get());
   // Two bounded sends to the hung window, then the next sibling.
   const DWORD bound = 2 * SIBLING_MESSAGE_TIMEOUT_MS + 10000;
@@ -300,6 +302,41 @@ TEST_F(Siblings, AHungSiblingDoesNotHangTheCaller) {
   EXPECT_EQ(WAIT_OBJECT_0, wait) << "CloseSiblings still waiting after " << bound << " ms";
   EXPECT_EQ("START\nCLOSE\nDESTROY\n", Log(1)) << "the next sibling is still closed";
   EXPECT_EQ("START\nCLOSE\n", Log(0));
+}
+
+// The window helper's log holds every line it appends, on every release:
+// the opens go through a stand-in that holds them to what 95 to ME have,
+// the generic rights only (a right beyond them, such as appending alone,
+// leaves a handle that cannot write there).
+decltype(&CreateFileA) g_createFile = nullptr;
+std::vector<DWORD> g_logAccess, g_logShare;
+
+HANDLE WINAPI CreateFileWithGenericRights(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                          DWORD disposition, DWORD flags, HANDLE pattern) {
+  g_logAccess.push_back(access);
+  g_logShare.push_back(share);
+  return g_createFile(path, access & (GENERIC_READ | GENERIC_WRITE), share, security, disposition, flags, pattern);
+}
+
+TEST(HelperLog, HoldsEveryLineAppended) {
+  const std::string log = suite_test::ScratchFolder("helper_log") + "\\helper.log";
+  g_logAccess.clear();
+  g_logShare.clear();
+  {
+    iat::Replacement open("KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(&CreateFileWithGenericRights));
+    ASSERT_TRUE(open.installed());
+    g_createFile = reinterpret_cast<decltype(&CreateFileA)>(open.original());
+    for (const char* line : {"START\n", "CLOSE\n", "DESTROY\n"}) AppendLine(log.c_str(), line);
+  }
+  EXPECT_EQ("START\nCLOSE\nDESTROY\n", suite_test::ReadWholeFile(log));
+  ASSERT_EQ(3u, g_logAccess.size());
+  for (size_t i = 0; i < g_logAccess.size(); ++i) {
+    SCOPED_TRACE(RowTrace("append", i));
+    EXPECT_EQ(0u, g_logAccess[i] & ~DWORD(GENERIC_READ | GENERIC_WRITE)) << "a right that 95 to ME do not have";
+    if (suite_test::On95Family()) {
+      EXPECT_EQ(0u, g_logShare[i] & FILE_SHARE_DELETE) << "unknown to 95 to ME";
+    }
+  }
 }
 
 }  // namespace

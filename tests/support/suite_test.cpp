@@ -47,39 +47,98 @@ std::string StatusText(LONG status) {
   return "status " + std::to_string(status);
 }
 
+void FlushProfileCache() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr); }
+
+HANDLE StartThread(LPTHREAD_START_ROUTINE function, void* parameter) {
+  DWORD id = 0;
+  return CreateThread(nullptr, 0, function, parameter, 0, &id);
+}
+
+bool HandleIsOpen(HANDLE handle) {
+  suite::KernelHandle copy;
+  return DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), copy.put(), 0, FALSE,
+                         DUPLICATE_SAME_ACCESS) != FALSE;
+}
+
+bool On95Family() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
+
 namespace {
 
-// Deletes the subkeys of root\path depth first, then the key itself.
-void DeleteWideTree(HKEY root, const std::wstring& path) {
-  suite::RegKey key;
-  if (suite::KeepIfSucceeded(key, RegOpenKeyExW(root, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE,
-                                                key.put())) == ERROR_SUCCESS) {
-    // Always the first subkey, as each one goes; a subkey that cannot be
-    // deleted ends the loop.
-    for (;;) {
-      wchar_t name[256];
-      DWORD length = 256;
-      if (RegEnumKeyExW(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      const std::wstring child = path + L"\\" + std::wstring(name, length);
-      DeleteWideTree(root, child);
-      if (RegDeleteKeyW(root, child.c_str()) != ERROR_SUCCESS) break;
+// The registry's UTF-16 calls, looked up on NT only: 95 to ME have them as
+// stubs that fail, and a test program imports no wide function, so that it
+// loads there and the import check holds it to what those releases have.
+// Their registry holds names in the ANSI code page only, so the ANSI calls
+// reach every key there.
+struct WideRegistryCalls {
+  decltype(&RegOpenKeyExW) open = nullptr;
+  decltype(&RegEnumKeyExW) enumerate = nullptr;
+  decltype(&RegDeleteKeyW) remove = nullptr;
+  decltype(&RegCreateKeyExW) create = nullptr;
+};
+
+const WideRegistryCalls* WideRegistry() {
+  static const WideRegistryCalls calls = [] {
+    WideRegistryCalls found;
+    if (On95Family()) return found;
+    found.open = LoadedFunction<decltype(&RegOpenKeyExW)>("advapi32.dll", "RegOpenKeyExW");
+    found.enumerate = LoadedFunction<decltype(&RegEnumKeyExW)>("advapi32.dll", "RegEnumKeyExW");
+    found.remove = LoadedFunction<decltype(&RegDeleteKeyW)>("advapi32.dll", "RegDeleteKeyW");
+    found.create = LoadedFunction<decltype(&RegCreateKeyExW)>("advapi32.dll", "RegCreateKeyExW");
+    return found;
+  }();
+  return calls.open && calls.enumerate && calls.remove && calls.create ? &calls : nullptr;
+}
+
+// Deletes the subkeys of an open key depth first, by one form of the calls,
+// each below its opened parent by its name alone (no call is given a path
+// longer than a name). Always the first subkey, as each one goes; a subkey
+// that cannot be deleted ends the loop.
+template <typename Char, typename Open, typename Enumerate, typename Remove>
+void DeleteSubkeys(HKEY key, Open open, Enumerate enumerate, Remove remove) {
+  for (;;) {
+    Char name[512];
+    DWORD length = 512;
+    if (enumerate(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    {
+      suite::RegKey child;
+      if (suite::KeepIfSucceeded(child, open(key, name, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, child.put())) ==
+          ERROR_SUCCESS)
+        DeleteSubkeys<Char>(child.get(), open, enumerate, remove);
     }
+    if (remove(key, name) != ERROR_SUCCESS) break;
   }
 }
 
 }  // namespace
 
 void DeleteRegistryTree(HKEY root, const std::string& path) {
-  // Through the UTF-16 calls: a subkey whose name the ANSI code page cannot
-  // hold (another code page's characters, which list as '?') could never
-  // be opened by its ANSI name, and a loop over the first name would never
-  // end.
-  std::wstring wide(path.size() + 1, L'\0');
-  const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  const WideRegistryCalls* wide = WideRegistry();
+  const REGSAM access = KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
+  suite::RegKey key;
+  if (wide == nullptr) {
+    if (suite::KeepIfSucceeded(key, RegOpenKeyExA(root, path.c_str(), 0, access, key.put())) == ERROR_SUCCESS)
+      DeleteSubkeys<char>(key.get(), &RegOpenKeyExA, &RegEnumKeyExA, &RegDeleteKeyA);
+    key.reset();
+    RegDeleteKeyA(root, path.c_str());
+    return;
+  }
+  // On NT through the UTF-16 calls: a subkey whose name the ANSI code page
+  // cannot hold (another code page's characters, which list as '?') could
+  // never be opened by its ANSI name, and a loop over the first name would
+  // never end.
+  std::wstring widePath(path.size() + 1, L'\0');
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &widePath[0], static_cast<int>(widePath.size()));
   if (length <= 0) return;
-  wide.resize(static_cast<size_t>(length - 1));
-  DeleteWideTree(root, wide);
-  RegDeleteKeyW(root, wide.c_str());
+  widePath.resize(static_cast<size_t>(length - 1));
+  if (suite::KeepIfSucceeded(key, wide->open(root, widePath.c_str(), 0, access, key.put())) == ERROR_SUCCESS)
+    DeleteSubkeys<wchar_t>(key.get(), wide->open, wide->enumerate, wide->remove);
+  key.reset();
+  wide->remove(root, widePath.c_str());
 }
 
 void DeleteKeyIfEmpty(HKEY root, const std::string& path) {
@@ -93,10 +152,41 @@ void DeleteKeyIfEmpty(HKEY root, const std::string& path) {
   if (status == ERROR_SUCCESS && subkeys == 0 && values == 0) RegDeleteKeyA(root, path.c_str());
 }
 
+std::string InAnsiCodePage(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  std::string ansi(text.size() * 2, '\0');
+  BOOL lost = FALSE;
+  const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &ansi[0],
+                                         static_cast<int>(ansi.size()), nullptr, &lost);
+  if (length <= 0 || lost) return std::string();
+  ansi.resize(static_cast<size_t>(length));
+  // A best fit (a full-width digit as an ASCII one) is no hold: the text
+  // must come back as it was.
+  std::wstring back(text.size() + 1, L'\0');
+  const int backLength =
+      MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, &back[0], static_cast<int>(back.size()));
+  if (backLength <= 0 || static_cast<size_t>(backLength) != text.size() || back.compare(0, text.size(), text) != 0)
+    return std::string();
+  return ansi;
+}
+
 bool CreateWideSubkey(const std::string& parent, const std::wstring& name, suite::RegKey* key) {
+  const WideRegistryCalls* wide = WideRegistry();
+  if (wide == nullptr) {
+    // Below the opened parent, by the name alone: Wine's ANSI calls take
+    // no path longer than MAX_PATH, and a name may have 255 characters.
+    const std::string ansi = InAnsiCodePage(name);
+    if (ansi.empty()) return false;
+    suite::RegKey above;
+    if (suite::KeepIfSucceeded(above, RegCreateKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), 0, nullptr, 0,
+                                                      KEY_ALL_ACCESS, nullptr, above.put(), nullptr)) != ERROR_SUCCESS)
+      return false;
+    return suite::KeepIfSucceeded(*key, RegCreateKeyExA(above.get(), ansi.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                        nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
+  }
   const std::wstring path = std::wstring(parent.begin(), parent.end()) + L"\\" + name;
-  return suite::KeepIfSucceeded(*key, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                                      KEY_ALL_ACCESS, nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
+  return suite::KeepIfSucceeded(*key, wide->create(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                   nullptr, key->put(), nullptr)) == ERROR_SUCCESS;
 }
 
 bool ZoneSetByTheBuild() {

@@ -2,6 +2,7 @@
 // several locales, and the display queries on the null graphics driver.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <string>
@@ -69,10 +70,21 @@ TEST(ReleaseProbes, AnswerForEachEmulatedRelease) {
     SCOPED_TRACE(suite_test::RowTrace("release", c.release));
     auto a = Probe(std::string("libone_probe_") + c.release, c.release);
     ASSERT_FALSE(a.empty()) << "the probe did not run";
+    // Wine's 95 has no service text; a real 95 is OSR2 by its own (" B" or
+    // " C", as Windows95ServiceTextsAndTheCache shows).
+    std::string osr2 = c.osr2, service = "(Wine's)";
+    if (own == "win95") {
+      OSVERSIONINFOA version{};
+      version.dwOSVersionInfoSize = sizeof version;
+      GetVersionExA(&version);
+      service = std::string("\"") + version.szCSDVersion + "\"";
+      osr2 = lstrcmpiA(version.szCSDVersion, " B") == 0 || lstrcmpiA(version.szCSDVersion, " C") == 0 ? "1" : "0";
+    }
+    SCOPED_TRACE("service text " + service);
     EXPECT_EQ(c.win9x, a["win9x"]);
     EXPECT_EQ(c.nt, a["nt"]);
-    EXPECT_EQ(c.osr2, a["osr2"]);
-    EXPECT_EQ(c.osr2, a["osr2cache"]);
+    EXPECT_EQ(osr2, a["osr2"]);
+    EXPECT_EQ(osr2, a["osr2cache"]);
     EXPECT_EQ("1", a["fill"]);
     EXPECT_EQ(c.code, a["code"]);
     EXPECT_EQ(c.major, a["major"]);
@@ -349,9 +361,11 @@ TEST(DisplayDevices, AsTheSystemListsThem) {
   if (enumerate == nullptr) GTEST_SKIP() << "USER32 has no EnumDisplayDevicesA here (NT 4.0)";
   int listed = 0;
   for (DWORD index = 0; index < 10; ++index) {
+    // The record of 98 and ME, which take no other (Wine takes any), in
+    // room for the later one.
     DISPLAY_DEVICEA device;
     std::memset(&device, 0, sizeof device);
-    device.cb = sizeof device;
+    device.cb = offsetof(DISPLAY_DEVICEA, StateFlags) + sizeof device.StateFlags;
     const bool there = enumerate(nullptr, index, &device, 0) != 0;
     if (there && index < 8) ++listed;
     char name[40], text[140];

@@ -247,21 +247,28 @@ TEST_F(Cleanup, AFileInUseStaysWithItsFolders) {
 }
 
 TEST_F(Cleanup, AnEntryWhosePathWouldNotFitIsLeftAlone) {
+  // The ANSI calls stop at 260 characters; the wide ones with \\?\ do not.
+  // They are NT's, looked up: 95 to ME have them only as stubs that fail.
+  if (suite_test::On95Family())
+    GTEST_SKIP() << "95 to ME have no wide file calls and no \\\\?\\ paths, through which an entry longer "
+                    "than MAX_PATH is made here";
+  const auto createWide = suite_test::LoadedFunction<decltype(&CreateFileW)>("kernel32.dll", "CreateFileW");
+  const auto deleteWide = suite_test::LoadedFunction<decltype(&DeleteFileW)>("kernel32.dll", "DeleteFileW");
+  ASSERT_TRUE(createWide && deleteWide);
   MakeFolder(SUITE_HERE, zentaroD_);
   MakeFolder(SUITE_HERE, winXp_);
   MakeFiles(SUITE_HERE, winXp_, 2);
   // Folder path + "\" + this name is longer than 259 characters.
   const std::string longName(259 - winXp_.size(), 'n');
-  // The ANSI calls stop at 260 characters; the wide ones with \\?\ do not.
   const std::string longPath = "\\\\?\\" + winXp_ + "\\" + longName;
   const std::wstring wideLongPath(longPath.begin(), longPath.end());
-  suite::FileHandle file(CreateFileW(wideLongPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  suite::FileHandle file(createWide(wideLongPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_NE(INVALID_HANDLE_VALUE, file.get()) << longPath.size();
   file.reset();
   EXPECT_EQ(1, CleanTemporaryFolders());
   EXPECT_EQ(std::vector<std::string>{longName}, Entries(winXp_));
-  EXPECT_TRUE(DeleteFileW(wideLongPath.c_str()));
+  EXPECT_TRUE(deleteWide(wideLongPath.c_str()));
 }
 
 // Wine cannot make junctions or symbolic links (FSCTL_SET_REPARSE_POINT is

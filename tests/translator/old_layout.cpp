@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "registry_refusal.h"
 #include "row_trace.h"
 #include "suite_test.h"
 #include "suitelib/owners.h"
@@ -47,6 +48,10 @@ std::string ValuesText(const std::vector<Value>& values) {
     }
   }
   return text;
+}
+
+bool Win95RefusesKeyOf(size_t valueBytes) {
+  return valueBytes > refusal::kWin95KeyBytes && suite_test::ThisRelease() == "win95";
 }
 
 void DeleteTree(const std::string& path) { suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, path); }

@@ -34,6 +34,13 @@ std::string ValuesText(const std::vector<Value>& values);
 std::string TaskKey(int i);
 std::string ChannelKey(int i);
 
+// Whether this is Windows 95 and a key whose values hold valueBytes (names
+// and data together) passes the 64 KB it takes there: a conversion that
+// writes that much to one key cannot be run there as on the other releases
+// (what the program does against the limit is shown through the refusal
+// model, translator_app_refused_writes_test).
+bool Win95RefusesKeyOf(size_t valueBytes);
+
 // Removes a key with everything below it (HKEY_LOCAL_MACHINE).
 void DeleteTree(const std::string& path);
 // Creates the key (and its parents) and writes the values; false on failure.

@@ -60,6 +60,7 @@ class UpdateFiles : public ::testing::Test {
     std::memset(&PendingUpdates, 0, sizeof PendingUpdates);
   }
   void RemoveFiles() {
+    suite_test::FlushProfileCache();
     for (const std::string& path : {installed_, temberList_, currentList_, suite_ + "\\tool.exe",
                                     SystemDir() + "\\zkupd_sys.dll", library_ + "\\lib.dll"}) {
       SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -68,6 +69,7 @@ class UpdateFiles : public ::testing::Test {
   }
   void Write(suite_test::Caller caller, const std::string& path, const std::string& content) {
     const auto trace = caller.Trace();
+    suite_test::FlushProfileCache();
     ASSERT_TRUE(suite_test::WriteWholeFile(path, content)) << path;
   }
   void PlaceInstalledFiles(suite_test::Caller caller) {
@@ -125,10 +127,12 @@ TEST_F(UpdateFiles, UpdateListComesFromTheCurrentDirectoryFirst) {
   EXPECT_EQ(0, LoadUpdateList(&record_));  // the numbers are missing: not valid
   EXPECT_STREQ("current.exe", record_.fileName);
 
+  suite_test::FlushProfileCache();
   ASSERT_TRUE(DeleteFileA(currentList_.c_str()));
   LoadUpdateList(&record_);
   EXPECT_STREQ("tember.exe", record_.fileName);
 
+  suite_test::FlushProfileCache();
   ASSERT_TRUE(DeleteFileA(temberList_.c_str()));
   UpdateInfo before;
   std::memcpy(&before, &record_, sizeof before);

@@ -178,7 +178,7 @@ DWORD WINAPI CloseBoxWhenShown(void* param) {
 
 TEST(ShowDebugValues, ShowsTheFormattedValuesAndReturnsOnceClosed) {
   BoxWatch watch;
-  suite::KernelHandle thread(CreateThread(nullptr, 0, CloseBoxWhenShown, &watch, 0, nullptr));
+  suite::KernelHandle thread(suite_test::StartThread(CloseBoxWhenShown, &watch));
   ASSERT_NE(nullptr, thread.get());
   EXPECT_EQ(1, ShowDebugValues(5, -1, 16, 0, "n"));
   WaitForSingleObject(thread.get(), 15000);
@@ -193,7 +193,7 @@ TEST(ShowDebugValues, ShowsTheFormattedValuesAndReturnsOnceClosed) {
 
 TEST(ShowDebugValues, CutsALongMessageAt99Characters) {
   BoxWatch watch;
-  suite::KernelHandle thread(CreateThread(nullptr, 0, CloseBoxWhenShown, &watch, 0, nullptr));
+  suite::KernelHandle thread(suite_test::StartThread(CloseBoxWhenShown, &watch));
   ASSERT_NE(nullptr, thread.get());
   const std::string label(150, 'q');
   EXPECT_EQ(1, ShowDebugValues(0, 1, 2, 3, label.c_str()));
