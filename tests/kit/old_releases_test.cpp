@@ -1,8 +1,8 @@
-// The test programs' own import entries (tests/support/old_releases.cpp)
-// where a release lacks the function: their answers beside the release's
-// own function's, on the same thread and the same descriptors. In the kit,
-// the program also runs on NT 4.0 and 2000, where its entries take these
-// paths themselves.
+// The test programs' own import entries (tests/support/old_releases.cpp,
+// wide_entries.cpp) where a release lacks the function or only stubs it:
+// their answers beside the release's own function's, on the same thread,
+// descriptors, keys and files. In the kit, the program also runs on NT 4.0
+// and 2000 and on 95 to ME, where its entries take these paths themselves.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,10 +10,12 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "old_releases.h"
 #include "suite_test.h"
+#include "wide_entries.h"
 
 namespace {
 
@@ -69,6 +71,154 @@ TEST(OldReleaseEntries, FileStatusWithoutFstat64) {
 
   struct _stat64 status {};
   EXPECT_EQ(-1, suite_test::Fstat64WithoutFstat64(-1, &status)) << "no such descriptor";
+}
+
+// The wide entries' ANSI paths, as 95 to ME take them, beside the ANSI
+// calls themselves. A character no ANSI code page holds names nothing.
+const wchar_t kNoAnsiForm[] = L"entry\xFFFF.dll";
+
+TEST(WideEntriesWithoutWide, ModulesAndSemaphores) {
+  EXPECT_EQ(GetModuleHandleA("kernel32.dll"), suite_test::GetModuleHandleWithoutWide(L"kernel32.dll"));
+  EXPECT_EQ(GetModuleHandleA(nullptr), suite_test::GetModuleHandleWithoutWide(nullptr)) << "the program itself";
+  SetLastError(0xdeadbeef);
+  EXPECT_EQ(nullptr, suite_test::GetModuleHandleWithoutWide(kNoAnsiForm));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), GetLastError());
+
+  const HMODULE version = suite_test::LoadLibraryWithoutWide(L"version.dll");
+  ASSERT_NE(nullptr, version);
+  EXPECT_EQ(GetModuleHandleA("version.dll"), version);
+  FreeLibrary(version);
+  SetLastError(0xdeadbeef);
+  EXPECT_EQ(nullptr, suite_test::LoadLibraryWithoutWide(kNoAnsiForm));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), GetLastError());
+
+  const std::string name = "OldReleaseEntries." + std::to_string(GetCurrentProcessId());
+  const std::wstring wideName(name.begin(), name.end());
+  const suite::KernelHandle semaphore(suite_test::CreateSemaphoreWithoutWide(nullptr, 1, 3, wideName.c_str()));
+  ASSERT_TRUE(semaphore.valid());
+  const suite::KernelHandle opened(OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, name.c_str()));
+  EXPECT_TRUE(opened.valid()) << "the same name through the ANSI call";
+  const suite::KernelHandle unnamed(suite_test::CreateSemaphoreWithoutWide(nullptr, 0, 1, nullptr));
+  EXPECT_TRUE(unnamed.valid()) << "the C++ runtime's semaphores have no name";
+}
+
+TEST(WideEntriesWithoutWide, Files) {
+  const std::string path = suite_test::ScratchFolder("wide_entries") + "\\file.txt";
+  const std::wstring widePath(path.begin(), path.end());
+  {
+    const suite::FileHandle file(suite_test::CreateFileWithoutWide(widePath.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(INVALID_HANDLE_VALUE, file.get()) << suite_test::StatusText(static_cast<LONG>(GetLastError()));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), "abc", 3, &written, nullptr));
+  }
+  EXPECT_EQ("abc", suite_test::ReadWholeFile(path));
+  EXPECT_TRUE(suite_test::DeleteFileWithoutWide(widePath.c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+
+  SetLastError(0xdeadbeef);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, suite_test::CreateFileWithoutWide(kNoAnsiForm, GENERIC_WRITE, 0, nullptr,
+                                                                    CREATE_ALWAYS, 0, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), GetLastError());
+  EXPECT_FALSE(suite_test::DeleteFileWithoutWide(kNoAnsiForm));
+}
+
+class WideRegistryEntries : public ::testing::Test {
+ protected:
+  static constexpr const char* kKey = "Software\\SuiteTests\\OldReleaseEntries";
+  void SetUp() override { suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, kKey); }
+  void TearDown() override {
+    suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, kKey);
+    suite_test::DeleteKeyIfEmpty(HKEY_CURRENT_USER, "Software\\SuiteTests");
+  }
+};
+
+TEST_F(WideRegistryEntries, KeysAreMadeListedAndDeletedByTheirAnsiNames) {
+  suite::RegKey key;
+  DWORD disposition = 0;
+  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, suite_test::RegCreateKeyExWithoutWide(
+                                                           HKEY_CURRENT_USER, L"Software\\SuiteTests\\OldReleaseEntries\\Child",
+                                                           0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
+                                                           &disposition)));
+  EXPECT_EQ(static_cast<DWORD>(REG_CREATED_NEW_KEY), disposition);
+  key.reset();
+
+  suite::RegKey parent;
+  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(parent, suite_test::RegOpenKeyExWithoutWide(
+                                                              HKEY_CURRENT_USER, L"Software\\SuiteTests\\OldReleaseEntries", 0,
+                                                              KEY_READ, parent.put())));
+  struct Row {
+    DWORD room;
+    LONG status;
+    DWORD length;
+  };
+  // The room counts characters with the NUL; the length comes back without.
+  const Row rows[] = {{64, ERROR_SUCCESS, 5}, {6, ERROR_SUCCESS, 5}, {5, ERROR_MORE_DATA, 5}};
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    wchar_t name[64];
+    DWORD length = rows[i].room;
+    EXPECT_EQ(rows[i].status, suite_test::RegEnumKeyExWithoutWide(parent.get(), 0, name, &length, nullptr, nullptr,
+                                                                   nullptr, nullptr));
+    if (rows[i].status == ERROR_SUCCESS) {
+      EXPECT_EQ(rows[i].length, length);
+      EXPECT_EQ(std::wstring(L"Child"), std::wstring(name));
+    }
+  }
+  wchar_t name[64];
+  DWORD length = 64;
+  EXPECT_EQ(ERROR_NO_MORE_ITEMS,
+            suite_test::RegEnumKeyExWithoutWide(parent.get(), 1, name, &length, nullptr, nullptr, nullptr, nullptr));
+
+  EXPECT_EQ(ERROR_INVALID_NAME, suite_test::RegOpenKeyExWithoutWide(HKEY_CURRENT_USER, kNoAnsiForm, 0, KEY_READ,
+                                                                    key.put()));
+  EXPECT_EQ(ERROR_SUCCESS,
+            suite_test::RegDeleteKeyWithoutWide(HKEY_CURRENT_USER, L"Software\\SuiteTests\\OldReleaseEntries\\Child"));
+  suite::RegKey gone;
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+            RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\SuiteTests\\OldReleaseEntries\\Child", 0, KEY_READ, gone.put()));
+}
+
+TEST_F(WideRegistryEntries, TextValuesAreWidenedAndOthersPassAsStored) {
+  suite::RegKey key;
+  ASSERT_EQ(ERROR_SUCCESS, suite::KeepIfSucceeded(key, RegCreateKeyA(HKEY_CURRENT_USER, kKey, key.put())));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key.get(), "text", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 4));
+  const DWORD number = 0x01020304;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegSetValueExA(key.get(), "number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number));
+
+  struct Row {
+    const wchar_t* name;
+    DWORD room;  // bytes; 0: no buffer, the size asked for
+    LONG status;
+    DWORD type;
+    DWORD size;
+  };
+  const Row rows[] = {
+      {L"text", 0, ERROR_SUCCESS, REG_SZ, 8},        // "abc" and its NUL, two bytes each
+      {L"text", 4, ERROR_MORE_DATA, REG_SZ, 8},      // too small: the size needed
+      {L"text", 64, ERROR_SUCCESS, REG_SZ, 8},
+      {L"number", 64, ERROR_SUCCESS, REG_DWORD, 4},  // not a text: as stored
+      {L"missing", 64, ERROR_FILE_NOT_FOUND, 0xbd, 64},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    BYTE data[64];
+    memset(data, 0xbd, sizeof data);
+    DWORD type = 0xbd;
+    DWORD size = rows[i].room;
+    EXPECT_EQ(rows[i].status, suite_test::RegQueryValueExWithoutWide(key.get(), rows[i].name, nullptr, &type,
+                                                                      rows[i].room ? data : nullptr, &size));
+    EXPECT_EQ(rows[i].type, type);
+    EXPECT_EQ(rows[i].size, size);
+    if (rows[i].status != ERROR_SUCCESS || rows[i].room == 0) continue;
+    if (rows[i].type == REG_SZ) {
+      EXPECT_EQ(std::wstring(L"abc"), std::wstring(reinterpret_cast<const wchar_t*>(data)));
+    } else {
+      EXPECT_EQ(0, memcmp(data, &number, sizeof number));
+    }
+    EXPECT_EQ(0xbd, data[size]) << "nothing written past the data";
+  }
 }
 
 }  // namespace
