@@ -229,9 +229,15 @@ bool Child::Start(const std::string& program, const std::string& arguments, bool
     HANDLE readEnd = nullptr;
     HANDLE writeHandle = nullptr;
     if (!CreatePipe(&readEnd, &writeHandle, &inherit, 0)) return false;
-    output_.reset(readEnd);
     writeEnd.reset(writeHandle);
-    SetHandleInformation(output_.get(), HANDLE_FLAG_INHERIT, 0);
+    // The child must not inherit the read end: a copy that is not
+    // inheritable, made in place of it (95 to ME have no
+    // SetHandleInformation).
+    HANDLE ownEnd = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), readEnd, GetCurrentProcess(), &ownEnd, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE))
+      return false;
+    output_.reset(ownEnd);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd.get();
     startup.hStdError = writeEnd.get();

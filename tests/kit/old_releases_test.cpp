@@ -16,6 +16,7 @@
 #include "old_releases.h"
 #include "suite_test.h"
 #include "wide_entries.h"
+#include "wide_stubs.h"
 
 namespace {
 
@@ -31,6 +32,41 @@ TEST(OldReleaseEntries, TheCurrentThreadOpensWithoutOpenThread) {
   SetLastError(0xdeadbeef);
   EXPECT_EQ(nullptr, suite_test::OpenThreadWithoutOpenThread(access, FALSE, GetCurrentThreadId() + 4));
   EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), GetLastError());
+}
+
+// The lead bytes of each double-byte code page and of a single-byte one,
+// beside KERNEL32's own answer on NT.
+TEST(OldReleaseEntries, LeadBytesWithoutIsDBCSLeadByteEx) {
+  using Function = BOOL(WINAPI*)(UINT, BYTE);
+  const auto real = reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsDBCSLeadByteEx")));
+  struct Row {
+    UINT codePage;
+    BYTE byte;
+    BOOL lead;
+  };
+  const Row rows[] = {{932, 0x81, TRUE},  {932, 0x9F, TRUE},  {932, 0xA0, FALSE}, {932, 0xE0, TRUE},
+                      {932, 0x41, FALSE}, {936, 0x81, TRUE},  {936, 0x80, FALSE}, {949, 0xB0, TRUE},
+                      {950, 0xA4, TRUE},  {950, 0x7E, FALSE}, {1252, 0x81, FALSE}, {1252, 0xE0, FALSE}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.codePage) + " " + std::to_string(row.byte));
+    EXPECT_EQ(row.lead, suite_test::IsDBCSLeadByteExWithoutIt(row.codePage, row.byte));
+    if (real != nullptr && (GetVersion() & 0x80000000u) == 0) {
+      EXPECT_EQ(row.lead, real(row.codePage, row.byte));
+    }
+  }
+}
+
+TEST(OldReleaseEntries, HandleInformationWithoutGetHandleInformation) {
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(nullptr, event);
+  DWORD flags = 0xbd;
+  EXPECT_TRUE(suite_test::GetHandleInformationWithoutIt(event, &flags));
+  EXPECT_EQ(0u, flags);
+  CloseHandle(event);
+  flags = 0xbd;
+  EXPECT_FALSE(suite_test::GetHandleInformationWithoutIt(event, &flags)) << "a closed handle";
+  EXPECT_EQ(0xbdu, flags);
 }
 
 // The fields libstdc++'s file buffers read, as msvcrt.dll's own _fstat64
@@ -222,3 +258,53 @@ TEST_F(WideRegistryEntries, TextValuesAreWidenedAndOthersPassAsStored) {
 }
 
 }  // namespace
+
+// At 95 to ME the wide functions those releases only stub fail here as
+// there, under Wine too: through what the program looks up, while its own
+// entries take the ANSI forms. Elsewhere the program runs itself at 98.
+TEST(WideStubs, FailAsTheyDoOnThe95Family) {
+  if (!suite_test::WideStubsInForce()) {
+    SUITE_SKIP_UNLESS_WINE("the release faking of a copy of this program");
+    const std::string copy = suite_test::ScratchFolder("wide_stubs") + "\\wide_stubs_at_98.exe";
+    char self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+    ASSERT_TRUE(suite_test::CopyFileTo(self, copy));
+    ASSERT_TRUE(suite_test::EmulateRelease("wide_stubs_at_98.exe", "win98"));
+    std::string output;
+    const DWORD code = suite_test::RunProgram(copy, "--gtest_filter=WideStubs.*", 120000, &output);
+    suite_test::EmulateRelease("wide_stubs_at_98.exe", "");
+    EXPECT_EQ(0u, code) << output;
+    EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+    EXPECT_EQ(std::string::npos, output.find("[  SKIPPED ]")) << output;
+    return;
+  }
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const HMODULE advapi = LoadLibraryA("advapi32.dll");
+  const std::string path = suite_test::ScratchFolder("wide_stubs") + "\\file.txt";
+  const std::wstring widePath(path.begin(), path.end());
+
+  using CreateFileFunction = decltype(&CreateFileW);
+  const auto createFile = reinterpret_cast<CreateFileFunction>(reinterpret_cast<void*>(GetProcAddress(kernel, "CreateFileW")));
+  ASSERT_NE(nullptr, createFile);
+  SetLastError(0xdeadbeef);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, createFile(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), GetLastError());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << "the stub made no file";
+
+  using OpenKeyFunction = decltype(&RegOpenKeyExW);
+  const auto openKey = reinterpret_cast<OpenKeyFunction>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegOpenKeyExW")));
+  ASSERT_NE(nullptr, openKey);
+  HKEY key = nullptr;
+  EXPECT_EQ(ERROR_CALL_NOT_IMPLEMENTED, openKey(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key));
+
+  // What the release implements is the system's own.
+  using LengthFunction = decltype(&lstrlenW);
+  const auto length = reinterpret_cast<LengthFunction>(reinterpret_cast<void*>(GetProcAddress(kernel, "lstrlenW")));
+  ASSERT_NE(nullptr, length);
+  EXPECT_EQ(3, length(L"abc"));
+
+  // The program's own entry takes the ANSI form.
+  const suite::FileHandle file(
+      CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_NE(INVALID_HANDLE_VALUE, file.get()) << suite_test::StatusText(static_cast<LONG>(GetLastError()));
+}
