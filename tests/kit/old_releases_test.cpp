@@ -271,7 +271,7 @@ TEST(WideStubs, FailAsTheyDoOnThe95Family) {
     ASSERT_TRUE(suite_test::CopyFileTo(self, copy));
     ASSERT_TRUE(suite_test::EmulateRelease("wide_stubs_at_98.exe", "win98"));
     std::string output;
-    const DWORD code = suite_test::RunProgram(copy, "--gtest_filter=WideStubs.*", 120000, &output);
+    const DWORD code = suite_test::RunProgram(copy, "--gtest_filter=WideStubs.FailAs*", 120000, &output);
     suite_test::EmulateRelease("wide_stubs_at_98.exe", "");
     EXPECT_EQ(0u, code) << output;
     EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
@@ -307,4 +307,41 @@ TEST(WideStubs, FailAsTheyDoOnThe95Family) {
   const suite::FileHandle file(
       CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   EXPECT_NE(INVALID_HANDLE_VALUE, file.get()) << suite_test::StatusText(static_cast<LONG>(GetLastError()));
+}
+
+// What the strict mode does with each import-table slot, on a slot of the
+// test's own.
+TEST(WideStubs, EachImportSlotIsKeptOrStubbed) {
+  struct Row {
+    const char* function;
+    bool ninetyFive;
+    suite_test::WideImport done;
+  };
+  const Row rows[] = {
+      {"CreateFileW", false, suite_test::WideImport::kStubbed},
+      {"CreateFileW", true, suite_test::WideImport::kStubbed},
+      {"CreateFileA", true, suite_test::WideImport::kKept},
+      {"lstrlenW", true, suite_test::WideImport::kKept},         // Windows 95 implements it
+      {"lstrcpyW", false, suite_test::WideImport::kKept},        // 98 and ME do
+      {"lstrcpyW", true, suite_test::WideImport::kNoStub},       // 95 does not, and no stub stands for it
+      {"GetLongPathNameW", false, suite_test::WideImport::kNoStub},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.function) + (row.ninetyFive ? " on 95" : " on 98"));
+    int sentinel = 0;
+    void* slot = &sentinel;
+    EXPECT_EQ(row.done, suite_test::StubWideImport(row.function, &slot, row.ninetyFive));
+    EXPECT_EQ(row.done == suite_test::WideImport::kStubbed, slot != &sentinel);
+  }
+
+  // The stub in a slot answers as the 95 family's stub does.
+  void* slot = nullptr;
+  ASSERT_EQ(suite_test::WideImport::kStubbed, suite_test::StubWideImport("CreateFileW", &slot, false));
+  const std::string path = suite_test::ScratchFolder("wide_stub_slot") + "\\file.txt";
+  const std::wstring widePath(path.begin(), path.end());
+  SetLastError(0xdeadbeef);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, reinterpret_cast<decltype(&CreateFileW)>(slot)(widePath.c_str(), GENERIC_WRITE, 0,
+                                                                                nullptr, CREATE_ALWAYS, 0, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), GetLastError());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
 }

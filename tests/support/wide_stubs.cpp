@@ -115,9 +115,9 @@ void ReplaceImport(const char* dll, const char* function, void** slot, void*) {
     iat::Store(slot, reinterpret_cast<void*>(&GetProcAddressOn95Family));
     return;
   }
-  if (!IsWide(function) || suite_test::WideImplementedOn95Family(function, g_ninetyFive)) return;
-  void* stub = StubFor(function);
-  if (stub == nullptr && lstrlenA(dll) + lstrlenA(function) < 150) {
+  const suite_test::WideImport done = suite_test::StubWideImport(function, slot, g_ninetyFive);
+  if (done != suite_test::WideImport::kNoStub) return;
+  if (lstrlenA(dll) + lstrlenA(function) < 150) {
     char line[300] = "this test program imports ";
     lstrcatA(line, dll);
     lstrcatA(line, " ");
@@ -125,10 +125,8 @@ void ReplaceImport(const char* dll, const char* function, void** slot, void*) {
     lstrcatA(line, ", a wide function that this release only stubs, and has no stub for it\r\n");
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, lstrlenA(line), &written, nullptr);
-    ExitProcess(3);
   }
-  if (stub == nullptr) ExitProcess(3);
-  iat::Store(slot, stub);
+  ExitProcess(3);
 }
 
 struct InstallStubs {
@@ -148,6 +146,14 @@ InstallStubs g_installStubs __attribute__((init_priority(101)));
 namespace suite_test {
 
 bool WideStubsInForce() { return g_inForce; }
+
+WideImport StubWideImport(const char* function, void** slot, bool ninetyFive) {
+  if (!IsWide(function) || WideImplementedOn95Family(function, ninetyFive)) return WideImport::kKept;
+  void* stub = StubFor(function);
+  if (stub == nullptr) return WideImport::kNoStub;
+  iat::Store(slot, stub);
+  return WideImport::kStubbed;
+}
 
 bool WideImplementedOn95Family(const char* function, bool ninetyFive) {
   for (const char* name : kImplementedOn95) {

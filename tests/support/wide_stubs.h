@@ -17,4 +17,11 @@ bool WideStubsInForce();
 // release is Windows 95 itself.
 bool WideImplementedOn95Family(const char* function, bool ninetyFive);
 
+// What the strict mode does with one import-table slot of the function:
+// kept (not wide, or implemented there), the stub written into the slot, or
+// nothing where no stub stands for it (the program then ends at its start,
+// naming the function).
+enum class WideImport { kKept, kStubbed, kNoStub };
+WideImport StubWideImport(const char* function, void** slot, bool ninetyFive);
+
 }  // namespace suite_test
