@@ -42,14 +42,25 @@ bool ParseLine(const char* at, const char* end, Manifest& manifest) {
   if (!Same(word, "program") || manifest.count >= kMaxPrograms) return false;
   Program& program = manifest.programs[manifest.count];
   char kind[8];
-  char processor[8];
-  char rest[2];
+  char flag[8];
   if (!NextField(at, end, program.file, kNameSize) || !NextField(at, end, program.releases, kReleasesSize) ||
       !NextField(at, end, kind, sizeof kind)) {
     return false;
   }
-  program.cmov = NextField(at, end, processor, sizeof processor);
-  if ((program.cmov && !Same(processor, "cmov")) || NextField(at, end, rest, sizeof rest)) return false;
+  // The optional flags, in this order, each at most once.
+  program.cmov = false;
+  program.msvcrt = false;
+  bool more = NextField(at, end, flag, sizeof flag);
+  if (more && Same(flag, "cmov")) {
+    program.cmov = true;
+    more = NextField(at, end, flag, sizeof flag);
+  }
+  if (more && Same(flag, "msvcrt")) {
+    program.msvcrt = true;
+    more = NextField(at, end, flag, sizeof flag);
+  }
+  while (at < end && IsBlank(*at)) ++at;
+  if (more || at != end) return false;
   if (Same(kind, "last")) {
     program.last = true;
   } else if (Same(kind, "run")) {

@@ -2,14 +2,15 @@
 // from the table of test programs. One line each, fields separated by blanks;
 // '#' starts a comment:
 //   kit TEXT...                      what the kit was built from
-//   program FILE RELEASES KIND [cmov]
+//   program FILE RELEASES KIND [cmov] [msvcrt]
 //                                    a test program of the kit's folder, the
 //                                    releases it runs on (win95,win98,...)
 //                                    and its kind: run, or last (runs only
 //                                    with the runner's switch, after the
 //                                    report's totals); cmov when it holds
 //                                    instructions a 486 lacks (it needs a
-//                                    processor with CMOV)
+//                                    processor with CMOV); msvcrt when it
+//                                    needs the C runtime DLL
 #pragma once
 
 #include <windows.h>
@@ -26,6 +27,7 @@ struct Program {
   char releases[kReleasesSize];
   bool last;
   bool cmov;
+  bool msvcrt;
 };
 
 struct Manifest {

@@ -5,7 +5,9 @@
 // the totals. The test programs on the C runtime need a processor with CMOV
 // (their libraries are built for the Pentium Pro; the manifest marks them):
 // the runner starts its probe (cmovprobe.exe) once, and where the processor
-// has no CMOV it skips them, saying so. The report grows as the programs run (each part flushed to
+// has no CMOV it skips them, saying so. They also need the C runtime DLL
+// (msvcrt.dll), which plain Windows 95 may lack: where it cannot be loaded,
+// those that need it are skipped, saying so. The report grows as the programs run (each part flushed to
 // the disk), so a machine that stops in the middle leaves what was done.
 // It shows nothing: like the shipped programs it is a program of the GUI
 // subsystem without a window (the PE check holds it to their rules), so a
@@ -54,7 +56,8 @@ char g_manifestText[kManifestSize];
 kit::FixedText<8192> g_part;
 
 struct Totals {
-  DWORD programs = 0, passed = 0, failed = 0, ended = 0, skipped = 0, skippedCmov = 0, notRun = 0;
+  DWORD programs = 0, passed = 0, failed = 0, ended = 0, skipped = 0, skippedCmov = 0, skippedMsvcrt = 0,
+        notRun = 0;
   // GoogleTest's skipped tests, and the programs that had some.
   DWORD skippedTests = 0, programsWithSkips = 0;
 };
@@ -311,12 +314,33 @@ Cmov ProbeCmov(const char* folder, Text& head) {
   return Cmov::kUnknown;
 }
 
+// Whether msvcrt.dll loads here: Windows 95 has it only once an application
+// or Internet Explorer brought it. Loaded and freed again at once. The kit
+// test's stand-in runner asks for a DLL that no machine has instead, as a
+// Windows 95 without msvcrt.dll answers (under Wine, msvcrt.dll is always
+// there: the system's own DLLs load it).
+#ifndef KIT_C_RUNTIME_DLL
+#define KIT_C_RUNTIME_DLL "msvcrt.dll"
+#endif
+
+bool CRuntimeLoads(Text& head) {
+  const HMODULE runtime = LoadLibraryA(KIT_C_RUNTIME_DLL);
+  if (runtime != nullptr) {
+    FreeLibrary(runtime);
+    head.Add("C runtime: msvcrt.dll loads\r\n");
+    return true;
+  }
+  head.Format("C runtime: msvcrt.dll cannot be loaded (error %lu): the programs that need it are skipped\r\n",
+              GetLastError());
+  return false;
+}
+
 void AddTotals(const Totals& totals, Text& part) {
   part.Format(
       "totals: %lu programs: %lu passed, %lu failed, %lu ended, %lu skipped-not-for-this-release, "
-      "%lu skipped-needs-cmov, %lu not-run-needs-switch\r\n",
+      "%lu skipped-needs-cmov, %lu skipped-needs-msvcrt, %lu not-run-needs-switch\r\n",
       totals.programs, totals.passed, totals.failed, totals.ended, totals.skipped, totals.skippedCmov,
-      totals.notRun);
+      totals.skippedMsvcrt, totals.notRun);
   if (totals.skippedTests > 0) {
     part.Format("skipped tests: %lu, in %lu programs\r\n", totals.skippedTests, totals.programsWithSkips);
   }
@@ -370,6 +394,7 @@ int Main(const char* arguments) {
   }
   const bool keepSuiteKey = before == kit::SuiteKey::kEmpty;
   const bool noCmov = ProbeCmov(folder.c_str(), g_part) == Cmov::kNo;
+  const bool noRuntime = !CRuntimeLoads(g_part);
   report.Flush(g_part);
 
   const char* const release = kit::ReleaseName();
@@ -378,7 +403,7 @@ int Main(const char* arguments) {
   for (DWORD i = 0; i < g_manifest.count; ++i) {
     const kit::Program& program = g_manifest.programs[i];
     const bool here = kit::ListHolds(program.releases, release);
-    const bool cannot = here && program.cmov && noCmov;
+    const bool cannot = here && ((program.cmov && noCmov) || (program.msvcrt && noRuntime));
     if (here && !cannot && program.last && settings.last) {
       ++lastStep;
       continue;
@@ -388,6 +413,12 @@ int Main(const char* arguments) {
     if (!here) {
       g_part.Format("result: skipped-not-for-this-release\r\nreleases: %s\r\n", program.releases);
       ++totals.skipped;
+      report.Flush(g_part);
+    } else if (cannot && program.msvcrt && noRuntime) {
+      g_part.Add(
+          "result: skipped-needs-msvcrt\r\nreason: msvcrt.dll cannot be loaded here; the program is built on "
+          "that C runtime (an application or Internet Explorer brings it to Windows 95)\r\n");
+      ++totals.skippedMsvcrt;
       report.Flush(g_part);
     } else if (cannot) {
       g_part.Add(
@@ -416,7 +447,9 @@ int Main(const char* arguments) {
   if (lastStep > 0) {
     for (DWORD i = 0; i < g_manifest.count; ++i) {
       const kit::Program& program = g_manifest.programs[i];
-      if (!program.last || !kit::ListHolds(program.releases, release) || (program.cmov && noCmov)) continue;
+      if (!program.last || !kit::ListHolds(program.releases, release) || (program.cmov && noCmov) ||
+          (program.msvcrt && noRuntime))
+        continue;
       ++totals.programs;
       g_part.Format("\r\n== %s\r\nstep: last; a report that ends here was cut short by this program\r\n",
                     program.file);

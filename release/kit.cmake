@@ -9,13 +9,18 @@ include(${PROJECT_SOURCE_DIR}/tests/kit/programs.cmake)
 
 set(SUITE_KIT_NAME haldrun-suite-${PROJECT_VERSION}-testkit)
 
-# suite_add_kit(TARGET TABLE NAME PROBE): a kit of the table's programs, as
-# the folder kit/NAME and the archive kit/NAME.zip of the build folder, with
-# PROBE (a target) as its processor probe.
+# suite_add_kit(TARGET TABLE NAME PROBE [RUNNER]): a kit of the table's
+# programs, as the folder kit/NAME and the archive kit/NAME.zip of the build
+# folder, with PROBE (a target) as its processor probe and RUNNER (a target,
+# kit_runner unless given) as its runner.
 function(suite_add_kit target table name probe)
+  set(runner kit_runner)
+  if(ARGC GREATER 4)
+    set(runner ${ARGV4})
+  endif()
   suite_read_kit_programs(${table} row)
   set(list)
-  set(depends kit_runner ${probe})
+  set(depends ${runner} ${probe})
   foreach(program IN LISTS row_PROGRAMS)
     set(entries ${program})
     foreach(need IN LISTS row_${program}_NEEDS)
@@ -50,7 +55,7 @@ function(suite_add_kit target table name probe)
   add_custom_command(
     OUTPUT ${archive}
     COMMAND ${SUITE_PYTHON} ${PROJECT_SOURCE_DIR}/release/make_kit.py --list ${PROJECT_BINARY_DIR}/kit/${target}.list
-            --runner $<TARGET_FILE:kit_runner> --probe $<TARGET_FILE:${probe}> --objdump ${SUITE_OBJDUMP} --text ${PROJECT_SOURCE_DIR}/kit/README.txt
+            --runner $<TARGET_FILE:${runner}> --probe $<TARGET_FILE:${probe}> --objdump ${SUITE_OBJDUMP} --text ${PROJECT_SOURCE_DIR}/kit/README.txt
             --changes ${PROJECT_SOURCE_DIR}/tests/kit/changes.txt --name ${name}
             --version ${PROJECT_VERSION} --folder ${folder} --zip ${archive}
     DEPENDS ${depends} ${PROJECT_BINARY_DIR}/kit/${target}.list ${PROJECT_SOURCE_DIR}/kit/README.txt
@@ -71,3 +76,7 @@ cmake_language(DEFER CALL suite_add_kit kit ${PROJECT_SOURCE_DIR}/tests/kit/prog
 # without CMOV does.
 cmake_language(DEFER CALL suite_add_kit kit_stand_ins ${PROJECT_SOURCE_DIR}/tests/kit/stand_in_programs.txt
                kit-stand-ins stand_in_no_cmov)
+# And a third of the same programs whose runner finds no C runtime DLL, as on
+# a Windows 95 without msvcrt.dll.
+cmake_language(DEFER CALL suite_add_kit kit_no_c_runtime ${PROJECT_SOURCE_DIR}/tests/kit/stand_in_programs.txt
+               kit-no-c-runtime stand_in_no_cmov stand_in_runner_no_c_runtime)

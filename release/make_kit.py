@@ -7,9 +7,11 @@ every program and file of it by its file name (the "file" lines after a
 program are the files it needs), the runner (runtests.exe), its processor
 probe (cmovprobe.exe), the manifest that the runner reads (manifest.txt: one
 "program FILE RELEASES KIND" line per program, in the table's order, with a
-fifth field "cmov" when the program or a file it needs holds an instruction
+flag "cmov" when the program or a file it needs holds an instruction
 that a 486 lacks: the disassembly says so, through objdump; such a program
-needs a processor with CMOV, Pentium Pro or later), the text for the maintainer
+needs a processor with CMOV, Pentium Pro or later; and a flag "msvcrt" when
+it or a file it needs imports the C runtime DLL, which plain Windows 95
+lacks), the text for the maintainer
 (README.txt), the list of what the tests change on a machine
 (CHANGES.txt) and SHA256SUMS.txt. The archive holds the folder, laid out as
 the release package is (finish_package.py): entries in name order, each
@@ -34,7 +36,7 @@ import sys
 from finish_package import entry_time, sums_text, windows_lines, write_archive
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "imports"))
-from check_pe import first_beyond_486  # noqa: E402
+from check_pe import first_beyond_486, objdump, parse_objdump  # noqa: E402
 
 RUNNER_NAME = "runtests.exe"
 PROBE_NAME = "cmovprobe.exe"
@@ -63,6 +65,12 @@ def read_list(path):
             else:
                 sys.exit(f"{path}:{number}: not understood: {line.strip()}")
     return programs, others
+
+
+def needs_c_runtime(tool, path):
+    """Whether the program or DLL imports msvcrt.dll."""
+    _, imports = parse_objdump(objdump(tool, "-p", path))
+    return any(dll.lower() == "msvcrt.dll" for dll in imports)
 
 
 def add_file(files, sources, path, name=None):
@@ -94,6 +102,7 @@ def main():
                    if p.lower().endswith((".exe", ".dll"))})
     with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
         beyond = dict(zip(code, pool.map(lambda p: first_beyond_486(args.objdump, p), code)))
+        runtime = dict(zip(code, pool.map(lambda p: needs_c_runtime(args.objdump, p), code)))
 
     digest = hashlib.sha256()
     for name in sorted(files):
@@ -101,11 +110,13 @@ def main():
         digest.update(files[name])
     lines = ["# The test kit's programs, made by the build from its table. The runner",
              "# reads it: one line per test program, its releases and its kind, and",
-             "# cmov where it (or a file it needs) holds instructions a 486 lacks.",
+             "# cmov where it (or a file it needs) holds instructions a 486 lacks,",
+             "# msvcrt where it (or a file it needs) imports the C runtime DLL.",
              f"kit {args.name} {args.version}, digest {digest.hexdigest()[:16]}"]
     for path, releases, kind, needs in programs:
         cmov = " cmov" if any(beyond.get(p) for p in [path] + needs) else ""
-        lines.append(f"program {os.path.basename(path)} {releases} {kind}{cmov}")
+        msvcrt = " msvcrt" if any(runtime.get(p) for p in [path] + needs) else ""
+        lines.append(f"program {os.path.basename(path)} {releases} {kind}{cmov}{msvcrt}")
     files[MANIFEST_NAME] = windows_lines(("\n".join(lines) + "\n").encode("ascii"))
     for name, path in ((TEXT_NAME, args.text), (CHANGES_NAME, args.changes)):
         with open(path, "rb") as f:

@@ -34,8 +34,10 @@ and every other instruction must be a 486's.
 --kit-table checks a program of the test kit instead: the table
 (tests/kit/programs.txt) names the releases it runs on, and each of its
 imports must exist on each of them. The allowlists' functions exist on all
-six releases (those of msvcrt.dll on all but Windows 95, which has no C
-runtime DLL); --release-list files name the releases of further functions
+six releases (those of msvcrt.dll on Windows 95 once an application brought
+that DLL: the runner skips the programs that need it where it is missing);
+a wide (...W) function that a row's 95, 98 or ME only stubs fails, naming
+the function and the releases; --release-list files name the releases of further functions
 (one line each: DLL, function, the first release of the 95 family and of
 the NT family that has it, '-' for none, and the source). Each --need file
 (a helper program or DLL that the test starts or loads) is held to the same
@@ -138,8 +140,7 @@ def check_releases(header, imports, availability, releases):
             failures.append(f"imports the runtime DLL {dll} (not linked statically)")
             continue
         if low == "msvcrt.dll":
-            if "win95" in releases:
-                failures.append(f"imports the C runtime DLL {dll}, which win95 lacks")
+            pass
         elif C_RUNTIME_DLL.match(low):
             failures.append(f"imports the C runtime DLL {dll}, which no release has as shipped")
             continue
@@ -151,19 +152,34 @@ def check_releases(header, imports, availability, releases):
                 failures.append(f"imports {dll} ordinal {fn[1:]} by number")
                 continue
             have = availability.get((low, fn), set())
-            lacking = [r for r in releases if r not in have and not (low == "msvcrt.dll" and r == "win95")]
+            lacking = [r for r in releases if r not in have]
+            if is_wide(fn):
+                stubbed = [r for r in lacking if r in RELEASES_95]
+                lacking = [r for r in lacking if r not in RELEASES_95]
+                if stubbed:
+                    failures.append(f"imports {dll} {fn}, a wide function that {', '.join(stubbed)} only "
+                                    f"{'stubs' if len(stubbed) == 1 else 'stub'} (Knowledge Base 210341)")
             if lacking:
                 failures.append(f"imports {dll} {fn}, which {', '.join(lacking)} "
                                 f"{'lacks' if len(lacking) == 1 else 'lack'}")
     return failures
 
 
+def is_wide(function):
+    """Whether the name is a UTF-16 form (...W): on Windows 95, 98 and ME
+    only the few that Knowledge Base 210341 lists work, the rest are stubs
+    that fail."""
+    return len(function) > 1 and function.endswith("W")
+
+
 def kit_availability(allowed, release_lists):
     """{(dll, function): {release}}: the allowlists' functions on every
-    release (msvcrt.dll's on those that have it), then the release lists."""
+    release, then the release lists. msvcrt.dll's count on Windows 95 too:
+    the kit marks the programs that need it, and the runner skips them where
+    it cannot be loaded."""
     availability = {}
     for dll, fn in allowed:
-        availability[(dll, fn)] = set(RELEASES) - ({"win95"} if dll == "msvcrt.dll" else set())
+        availability[(dll, fn)] = set(RELEASES)
     for path in release_lists:
         availability.update(read_release_list(path))
     return availability

@@ -6,7 +6,9 @@ release is RELEASE (HKCU\\Software\\Wine "Version"), starts the runner from
 the kit's folder, and checks the report against the kit's manifest: every
 program is there once, with the result its row, the release and the
 processor (--cmov: whether the kit's probe finds CMOV; the manifest marks
-the programs that need it) call for,
+the programs that need it) and the C runtime DLL (--msvcrt: whether the
+runner finds msvcrt.dll; the stand-in kit's runner answers as a Windows 95
+without it; the manifest marks the programs that need it) call for,
 and the totals and the exit code agree with the results. Then, per --expect,
 what particular programs must show, and with --refusal that a second run on
 a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
@@ -14,7 +16,7 @@ report.
 
 Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
                    --release RELEASE --archive ZIP [--switch S ...]
-                   [--cmov yes|no] [--all-pass] [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
+                   [--cmov yes|no] [--msvcrt yes|no] [--all-pass] [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
 --all-pass: every program that ran must have passed (the real kit).
 --expect PROGRAM=RESULT|TEXT|...: that program's result, and texts that its
 part of the report must hold.
@@ -27,7 +29,8 @@ import subprocess
 import sys
 import zipfile
 
-RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "skipped-needs-cmov", "not-run-needs-switch")
+RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "skipped-needs-cmov", "skipped-needs-msvcrt",
+           "not-run-needs-switch")
 SUITE_KEY = r"HKLM\Software\Haldrun"
 
 failures = []
@@ -60,13 +63,13 @@ class Prefix:
 
 
 def read_manifest(folder):
-    """[(file, releases, kind, needs CMOV)] in the manifest's order."""
+    """[(file, releases, kind, needs CMOV, needs msvcrt.dll)] in the manifest's order."""
     rows = []
     with open(os.path.join(folder, "manifest.txt"), encoding="ascii") as f:
         for line in f:
             fields = line.split("#", 1)[0].split()
             if fields and fields[0] == "program":
-                rows.append((fields[1], fields[2].split(","), fields[3], fields[4:] == ["cmov"]))
+                rows.append((fields[1], fields[2].split(","), fields[3], "cmov" in fields[4:], "msvcrt" in fields[4:]))
     return rows
 
 
@@ -108,6 +111,7 @@ def main():
         parser.add_argument(option, required=True)
     parser.add_argument("--switch", action="append", default=[])
     parser.add_argument("--cmov", choices=("yes", "no"), default="yes")
+    parser.add_argument("--msvcrt", choices=("yes", "no"), default="yes")
     parser.add_argument("--all-pass", action="store_true")
     parser.add_argument("--expect", action="append", default=[])
     parser.add_argument("--refusal", action="store_true")
@@ -143,10 +147,15 @@ def main():
         fail(f"the report's head does not say 'CMOV: {args.cmov}'")
     if not any(row[3] for row in rows):
         fail("the manifest marks no program as needing CMOV (the C runtime's programs do)")
+    runtime_line = "C runtime: msvcrt.dll loads" if args.msvcrt == "yes" else "C runtime: msvcrt.dll cannot be loaded"
+    if not any(line.startswith(runtime_line) for line in head):
+        fail(f"the report's head does not say '{runtime_line}'")
+    if not any(row[4] for row in rows):
+        fail("the manifest marks no program as needing msvcrt.dll (the GoogleTest programs do)")
 
     last_step = "/last" in args.switch
     counts = dict.fromkeys(RESULTS, 0)
-    for file, releases, kind, cmov in rows:
+    for file, releases, kind, cmov, msvcrt in rows:
         part = parts.get(file)
         if part is None:
             fail(f"{file} is not in the report")
@@ -155,6 +164,8 @@ def main():
         counts[result] = counts.get(result, 0) + 1
         if args.release not in releases:
             want = ("skipped-not-for-this-release",)
+        elif msvcrt and args.msvcrt == "no":
+            want = ("skipped-needs-msvcrt",)
         elif cmov and args.cmov == "no":
             want = ("skipped-needs-cmov",)
         elif kind == "last" and not last_step:
@@ -173,13 +184,14 @@ def main():
     # Programs of kind last come after the other programs and the first totals.
     if last_step:
         first_totals = text.find("totals: ")
-        for file, releases, kind, _ in rows:
+        for file, releases, kind, _, _ in rows:
             if kind == "last" and args.release in releases and text.find(f"== {file}\r\n") < first_totals:
                 fail(f"{file} of kind last ran before the first totals")
 
     want_totals = (f"totals: {len(rows)} programs: {counts['passed']} passed, {counts['failed']} failed, "
                    f"{counts['ended']} ended, {counts['skipped-not-for-this-release']} skipped-not-for-this-release, "
-                   f"{counts['skipped-needs-cmov']} skipped-needs-cmov, {counts['not-run-needs-switch']} not-run-needs-switch")
+                   f"{counts['skipped-needs-cmov']} skipped-needs-cmov, {counts['skipped-needs-msvcrt']} skipped-needs-msvcrt, "
+                   f"{counts['not-run-needs-switch']} not-run-needs-switch")
     if totals != want_totals:
         fail(f"the report's last totals are\n  {totals}\nwant\n  {want_totals}")
     want_code = 0 if counts["failed"] + counts["ended"] == 0 else 1

@@ -5,26 +5,22 @@
 
 namespace iat {
 
-namespace {
-
-void** FindSlot(const char* dll, const char* function) {
+void ForEachImport(void (*visit)(const char* dll, const char* function, void** slot, void* context), void* context) {
   auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (dir.VirtualAddress == 0) return nullptr;
+  if (dir.VirtualAddress == 0) return;
   for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name; ++desc) {
-    if (lstrcmpiA(reinterpret_cast<const char*>(base + desc->Name), dll) != 0) continue;
+    const char* dll = reinterpret_cast<const char*>(base + desc->Name);
     auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
     for (; names->u1.AddressOfData; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
       auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
-        return reinterpret_cast<void**>(&slots->u1.Function);
+      visit(dll, reinterpret_cast<const char*>(byName->Name), reinterpret_cast<void**>(&slots->u1.Function), context);
     }
   }
-  return nullptr;
 }
 
 void Store(void** slot, void* value) {
@@ -32,6 +28,26 @@ void Store(void** slot, void* value) {
   VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old);
   *slot = value;
   VirtualProtect(slot, sizeof *slot, old, &old);
+}
+
+namespace {
+
+struct Search {
+  const char* dll;
+  const char* function;
+  void** slot;
+};
+
+void Match(const char* dll, const char* function, void** slot, void* context) {
+  auto* search = static_cast<Search*>(context);
+  if (search->slot == nullptr && lstrcmpiA(dll, search->dll) == 0 && std::strcmp(function, search->function) == 0)
+    search->slot = slot;
+}
+
+void** FindSlot(const char* dll, const char* function) {
+  Search search{dll, function, nullptr};
+  ForEachImport(Match, &search);
+  return search.slot;
 }
 
 int g_counted = 0;

@@ -7,6 +7,12 @@
 
 namespace iat {
 
+// Calls visit for each function that the program itself imports by name,
+// with its DLL's name as the import table gives it and its slot there.
+void ForEachImport(void (*visit)(const char* dll, const char* function, void** slot, void* context), void* context);
+// Writes a slot of the import table (which may be read-only).
+void Store(void** slot, void* value);
+
 class Replacement {
  public:
   // dll is matched case-insensitively against the import descriptors.

@@ -13,6 +13,11 @@
 //   _lock, _unlock (not among the Visual C++ 4 run time's exports): the C
 //     runtime start-up's guard of its exit list; one critical section of
 //     our own serves where msvcrt.dll has none.
+//   IsDBCSLeadByteEx (not counted on for 95 to ME): the C runtime's
+//     multibyte conversions; the code page's lead-byte ranges from
+//     GetCPInfo give the same answer.
+//   GetHandleInformation (NT only): the tests' check that a handle is open;
+//     a duplicate of it answers that on 95 to ME, with no flags.
 #include "old_releases.h"
 
 namespace {
@@ -31,6 +36,24 @@ Function LookUp(const char* dll, const char* name) {
 }  // namespace
 
 namespace suite_test {
+
+BOOL IsDBCSLeadByteExWithoutIt(UINT codePage, BYTE byte) {
+  CPINFO info{};
+  if (!GetCPInfo(codePage, &info)) return FALSE;
+  for (int i = 0; i + 1 < MAX_LEADBYTES && (info.LeadByte[i] != 0 || info.LeadByte[i + 1] != 0); i += 2) {
+    if (byte >= info.LeadByte[i] && byte <= info.LeadByte[i + 1]) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL GetHandleInformationWithoutIt(HANDLE handle, LPDWORD flags) {
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    return FALSE;
+  CloseHandle(copy);
+  if (flags != nullptr) *flags = 0;
+  return TRUE;
+}
 
 HANDLE OpenThreadWithoutOpenThread(DWORD access, BOOL inherit, DWORD threadId) {
   if (threadId != GetCurrentThreadId()) {
@@ -79,6 +102,21 @@ int __cdecl Fstat64OnEveryRelease(int descriptor, struct _stat64* status) {
   static const Fstat64Function real = LookUp<Fstat64Function>("msvcrt.dll", "_fstat64");
   if (real != nullptr) return real(descriptor, status);
   return suite_test::Fstat64WithoutFstat64(descriptor, status);
+}
+
+BOOL WINAPI IsDBCSLeadByteExOnEveryRelease(UINT codePage, BYTE byte) {
+  using Function = BOOL(WINAPI*)(UINT, BYTE);
+  const Function real = (GetVersion() & 0x80000000u) != 0 ? nullptr : LookUp<Function>("kernel32.dll", "IsDBCSLeadByteEx");
+  if (real != nullptr) return real(codePage, byte);
+  return suite_test::IsDBCSLeadByteExWithoutIt(codePage, byte);
+}
+
+BOOL WINAPI GetHandleInformationOnEveryRelease(HANDLE handle, LPDWORD flags) {
+  using Function = BOOL(WINAPI*)(HANDLE, LPDWORD);
+  const Function real =
+      (GetVersion() & 0x80000000u) != 0 ? nullptr : LookUp<Function>("kernel32.dll", "GetHandleInformation");
+  if (real != nullptr) return real(handle, flags);
+  return suite_test::GetHandleInformationWithoutIt(handle, flags);
 }
 
 using LockFunction = void(__cdecl*)(int);
@@ -146,5 +184,9 @@ void* g_openThreadEntry __asm__("__imp__OpenThread@12") = reinterpret_cast<void*
 void* g_fstat64Entry __asm__("__imp___fstat64") = reinterpret_cast<void*>(&Fstat64OnEveryRelease);
 void* g_lockEntry __asm__("__imp___lock") = reinterpret_cast<void*>(&SuiteLock);
 void* g_unlockEntry __asm__("__imp___unlock") = reinterpret_cast<void*>(&SuiteUnlock);
+void* g_isDbcsLeadByteExEntry __asm__("__imp__IsDBCSLeadByteEx@8") =
+    reinterpret_cast<void*>(&IsDBCSLeadByteExOnEveryRelease);
+void* g_getHandleInformationEntry __asm__("__imp__GetHandleInformation@8") =
+    reinterpret_cast<void*>(&GetHandleInformationOnEveryRelease);
 
 }  // extern "C"

@@ -15,6 +15,13 @@ namespace suite_test {
 // ERROR_CALL_NOT_IMPLEMENTED.
 HANDLE OpenThreadWithoutOpenThread(DWORD access, BOOL inherit, DWORD threadId);
 
+// IsDBCSLeadByteEx from the code page's lead-byte ranges (GetCPInfo), as
+// on 95 to ME.
+BOOL IsDBCSLeadByteExWithoutIt(UINT codePage, BYTE byte);
+// GetHandleInformation without KERNEL32's (95 to ME): TRUE with no flags
+// for a handle of this process that is open, FALSE otherwise.
+BOOL GetHandleInformationWithoutIt(HANDLE handle, LPDWORD flags);
+
 // _fstat64 without msvcrt.dll's (before XP): msvcrt.dll's _fstat, widened.
 int Fstat64WithoutFstat64(int descriptor, struct _stat64* status);
 
