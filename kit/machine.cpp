@@ -9,6 +9,15 @@ namespace kit {
 
 namespace {
 
+// Wine's ntdll exports its version; Windows' ntdll (95/98/ME have none)
+// does not.
+using WineVersion = const char*(__cdecl*)();
+WineVersion WineVersionCall() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll ? reinterpret_cast<WineVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))
+               : nullptr;
+}
+
 OSVERSIONINFOA Version() {
   OSVERSIONINFOA version;
   version.dwOSVersionInfoSize = sizeof version;
@@ -92,18 +101,14 @@ void DescribeMachine(Text& out) {
   ProcessorValue("ProcessorNameString", out);
   out.Add("\r\n");
 
-  // Wine's ntdll exports its version; Windows' ntdll (95/98/ME have none)
-  // does not.
-  using WineVersion = const char*(__cdecl*)();
-  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  const auto wine =
-      ntdll ? reinterpret_cast<WineVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))
-            : nullptr;
+  const WineVersion wine = WineVersionCall();
   if (wine) {
     out.Add("Wine: yes, ").Add(wine()).Add("\r\n");
   } else {
     out.Add("Wine: no\r\n");
   }
 }
+
+bool OnWine() { return WineVersionCall() != nullptr; }
 
 }  // namespace kit
