@@ -55,11 +55,22 @@ bool OwnPath(Text& out) {
   return true;
 }
 
+// Opens an existing file for writing. The runner that asked for the
+// restart may still be adding its last line when the restart is quick (a
+// few seconds are waited for it to let go of the file).
+HANDLE OpenForWriting(const char* path) {
+  for (int tries = 0;; ++tries) {
+    const HANDLE file =
+        CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || tries == 50) return file;
+    Sleep(200);
+  }
+}
+
 // Appends text to an existing file (opened for writing, then moved to its
 // end: 95 to ME have no right to open a file for appending only), flushed.
 bool AppendTo(const char* path, const Text& text) {
-  suite::FileHandle file(
-      CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  suite::FileHandle file(OpenForWriting(path));
   if (!file) return false;
   // A report never reaches 4 GB: the one offset that reads as a failure.
   if (SetFilePointer(file.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) return false;
@@ -199,8 +210,7 @@ void ReportProblem(const char* path, const char* id, const char* kit, Text& prob
     problem.Add("report.txt is read-only");
     return;
   }
-  suite::FileHandle writable(
-      CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  suite::FileHandle writable(OpenForWriting(path));
   if (!writable) problem.Format("report.txt cannot be written (error %lu)", GetLastError());
 }
 

@@ -12,9 +12,15 @@ what particular programs must show, and with --refusal that a second run on
 a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
 report.
 
+With /last the report ends with the restart step: on 98 and ME, when the
+kit holds restarter.exe, --shells FAKEPROC WINDOW_HELPER gives the stand-ins
+of the shell (restart_check.py says what is checked); elsewhere the step
+must say why it did not run.
+
 Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
                    --release RELEASE --archive ZIP [--switch S ...]
                    [--cmov yes|no] [--all-pass] [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
+                   [--shells FAKEPROC WINDOW_HELPER]
 --all-pass: every program that ran must have passed (the real kit).
 --expect PROGRAM=RESULT|TEXT|...: that program's result, and texts that its
 part of the report must hold.
@@ -26,6 +32,8 @@ import shutil
 import subprocess
 import sys
 import zipfile
+
+import restart_check
 
 RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "skipped-needs-cmov", "not-run-needs-switch")
 SUITE_KEY = r"HKLM\Software\Haldrun"
@@ -111,6 +119,7 @@ def main():
     parser.add_argument("--all-pass", action="store_true")
     parser.add_argument("--expect", action="append", default=[])
     parser.add_argument("--refusal", action="store_true")
+    parser.add_argument("--shells", nargs=2, metavar=("FAKEPROC", "WINDOW_HELPER"))
     args = parser.parse_args()
 
     prefix = Prefix(args.wine_run, args.wine_root, args.prefix)
@@ -128,6 +137,13 @@ def main():
         archive.extractall(drive)
     folder = os.path.join(drive, tops.pop())
 
+    last_step = "/last" in args.switch
+    restart = None
+    if last_step and args.release in ("win98", "winme") and os.path.exists(os.path.join(folder, "restarter.exe")):
+        if not args.shells:
+            sys.exit("a kit with restarter.exe run with /last on 98 or ME needs --shells")
+        restart = restart_check.Restart(prefix, drive, folder, *args.shells, fail=fail)
+        restart.before()
     started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
     if started.stdout.strip():
         print(f"Wine said:\n{started.stdout[-3000:]}")
@@ -144,7 +160,6 @@ def main():
     if not any(row[3] for row in rows):
         fail("the manifest marks no program as needing CMOV (the C runtime's programs do)")
 
-    last_step = "/last" in args.switch
     counts = dict.fromkeys(RESULTS, 0)
     for file, releases, kind, cmov in rows:
         part = parts.get(file)
@@ -201,6 +216,11 @@ def main():
                 fail(f"{name}: its part lacks '{piece}'")
         if len(failures) > before:
             show(name, part)
+
+    if restart:
+        restart.after(text)
+    elif last_step:
+        restart_check.step_not_run(args.release, folder, text, fail)
 
     # What a test program left below the suite's key is gone again.
     if prefix.run("reg", "query", SUITE_KEY).returncode == 0:
