@@ -371,11 +371,14 @@ int AfterRestart(const char* arguments, const char* folder, const char* reportNa
     } else if (!idRead) {
       part.Add("restarted: unknown (the run id, which holds the run's start, is not understood)");
     } else {
-      part.Format("restarted: unknown (the clock, %lu s since 1980, is before the run's start or too far after it "
-                  "at %lu s for the time since the start to be told)",
+      part.Format("restarted: unknown (the clock says %lu s since 1980, the run began at %lu: the clock was set "
+                  "back, or the run began too long ago for the tick count to tell)",
                   now, startSeconds);
     }
-    if (OnWine()) part.Add("; under Wine the time since the start is the host's, which a restart of Wine keeps");
+    if (OnWine()) {
+      part.Add("; under Wine the tick count is the host's time since its boot, which a restart of Wine does not "
+               "reset");
+    }
     part.Add("\r\n");
   }
   if (MutexFree()) {

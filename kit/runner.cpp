@@ -336,7 +336,9 @@ int Main(const char* arguments) {
   kit::FixedText<MAX_PATH> folder;
   if (!OwnFolder(folder)) return kNoReport;
   // The start after the restart appends to the report that is there.
-  if (kit::IsAfterRestartStart(arguments)) return kit::AfterRestart(arguments, folder.c_str(), kReportName, kManifestName);
+  if (kit::IsAfterRestartStart(arguments)) {
+    return kit::AfterRestart(arguments, folder.c_str(), kReportName, kManifestName);
+  }
   kit::FixedText<MAX_PATH + 16> path;
   path.Add(folder.c_str()).Add(kReportName);
   Report report;

@@ -156,7 +156,7 @@ class Restart:
         for piece in (f"after restart: runtests.exe /restarted:{run}, started ",
                       f"after restart: RunOnce entry {ENTRY} gone already (Windows removes it as it starts it)",
                       "restarted: no (Windows has run ",
-                      "under Wine the time since the start is the host's",
+                      "under Wine the tick count is the host's time since its boot",
                       "mutex ZKDeleteTemp: free",
                       "HKLM\\Software\\Haldrun: nothing below it",
                       "shell: not back yet (",
@@ -189,8 +189,11 @@ class Restart:
             ("of another kit", re.sub(r"^kit: [^\r]*", "kit: another kit", good, count=1, flags=re.M), False,
              "report.txt is of another kit (kit: another kit, this folder's is "),
             ("without a run line", good.replace(f"run: {run}\r\n", "", 1), False, "report.txt has no run line"),
+            # The entry's own run id cut short: no report can be told to be its run's.
+            ("and a run id cut short", good, False, "the switch's run id is not understood"),
         ]
         for name, content, read_only, reason in cases:
+            given = run[:-1] if "cut short" in name else run
             if os.path.exists(self.report):
                 os.chmod(self.report, stat.S_IRUSR | stat.S_IWUSR)
                 os.remove(self.report)
@@ -201,9 +204,10 @@ class Restart:
                     f.write(content)
                 if read_only:
                     os.chmod(self.report, stat.S_IRUSR)
-            self.prefix.run("reg", "add", RUN_ONCE, "/v", ENTRY, "/d", command, "/f")
+            self.prefix.run("reg", "add", RUN_ONCE, "/v", ENTRY, "/d", command.replace(run, given), "/f")
             # As Windows starts it: the command line of the entry.
-            done = self.prefix.run(os.path.join(self.folder, "runtests.exe"), f"/restarted:{run}", folder=self.folder)
+            done = self.prefix.run(os.path.join(self.folder, "runtests.exe"), f"/restarted:{given}",
+                                   folder=self.folder)
             where = f"with a report {name}"
             if done.returncode != 1:
                 self.fail(f"{where}: the start's exit code is {done.returncode}, want 1 (only the restart fails)")
@@ -211,9 +215,12 @@ class Restart:
             if now != content:
                 self.fail(f"{where}: report.txt was changed")
             beside = read(self.beside) if os.path.exists(self.beside) else ""
-            for piece in ("Haldrun suite test kit: after the restart\r\n", f"run: {run}\r\n",
+            for piece in ("Haldrun suite test kit: after the restart\r\n",
+                          f"run: {run}\r\n" if given == run else "run: not understood\r\n",
                           f"report.txt not used: {reason}", f"RunOnce entry {ENTRY} removed",
-                          "mutex ZKDeleteTemp: free", "shell: back (explorer.exe runs and the taskbar is there)",
+                          "restarted: no (" if given == run else "restarted: unknown (the run id",
+                          "mutex ZKDeleteTemp: free", "HKLM\\Software\\Haldrun: nothing below it",
+                          "shell: back (explorer.exe runs and the taskbar is there)",
                           "after restart: 1 check failed"):
                 if piece not in beside:
                     self.fail(f"{where}: {BESIDE} lacks '{piece}':\n{beside}")
