@@ -25,6 +25,7 @@ that starts the runner once more. Wine stands in for the machine:
 Wine's tick count is the host's time since its boot, so the part says
 "restarted: no", and names Wine as the reason.
 """
+import atexit
 import os
 import re
 import shutil
@@ -101,7 +102,20 @@ class Restart:
             self.fail(f"the stand-in window {window_class} did not start")
         return path
 
+    def stop(self):
+        """Ends what the check started, also when the test ends early: a
+        stand-in named explorer.exe that outlives the test would keep the
+        prefix's next start waiting."""
+        if any(process.poll() is None for process in self.started):
+            self.prefix.end()
+        for process in self.started:
+            try:
+                process.wait(30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
     def before(self):
+        atexit.register(self.stop)
         self.shell_processes = [self.start(self.stand_in("explorer.exe", self.fakeproc), "--life", LIFE_MS)
                                 for _ in range(2)]
         self.other = self.start(self.stand_in("notepad.exe", self.fakeproc), "--life", LIFE_MS)
@@ -173,9 +187,7 @@ class Restart:
             fail(f"{BESIDE} was written, though the report could take the findings")
 
         self.bad_reports(command, run, read(self.report))
-        self.prefix.end()
-        for process in self.started:
-            process.wait(60)
+        self.stop()
 
     def bad_reports(self, command, run, good):
         """The start after the restart with a report it must not touch."""
