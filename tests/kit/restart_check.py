@@ -57,17 +57,24 @@ def wait_for(condition, seconds):
         time.sleep(0.5)
 
 
-def step_not_run(release, folder, text, fail):
-    """With /last where the step does not run, the report says why."""
+def step_not_run(prefix, release, folder, text, fail, holder=None):
+    """With /last where the step does not run, the report says why, and no
+    RunOnce entry is left behind."""
     if release not in ("win98", "winme"):
         want = f"restart step: not run on {release}: restarter.exe ends the shell and asks for a restart on " \
                "Windows 98 and ME only"
+    elif holder:
+        want = "restart step: not run: a process holds restarter's mutex ZKDeleteTemp, so restarter.exe would end"
+        if holder.poll() is not None:
+            fail("the process that held restarter's mutex was ended")
     else:
         want = "restart step: not run: restarter.exe is not in the kit's folder"
     if want not in text:
         fail(f"with /last the report lacks '{want}'")
     if os.path.exists(os.path.join(folder, BESIDE)):
         fail(f"{BESIDE} was written, though no restart step ran")
+    if prefix.run("reg", "query", RUN_ONCE, "/v", ENTRY).returncode == 0:
+        fail("a RunOnce entry was left, though no restart step ran")
 
 
 class Restart:
@@ -113,6 +120,16 @@ class Restart:
                 process.wait(30)
             except subprocess.TimeoutExpired:
                 process.kill()
+
+    def hold_mutex(self):
+        """A process that holds restarter's mutex, once it does."""
+        atexit.register(self.stop)
+        ready = os.path.join(self.drive, "kit_mutex_held")
+        holder = self.start(self.stand_in("holder.exe", self.fakeproc), "--mutex", "ZKDeleteTemp", "--ready",
+                            "C:\\kit_mutex_held", "--life", LIFE_MS)
+        if not wait_for(lambda: os.path.exists(ready), 120):
+            self.fail("the process that is to hold restarter's mutex did not start")
+        return holder
 
     def before(self):
         atexit.register(self.stop)
