@@ -92,4 +92,6 @@ void DescribeMachine(Text& out) {
   }
 }
 
+bool OnWine() { return releases::WineVersion() != nullptr; }
+
 }  // namespace kit

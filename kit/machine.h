@@ -12,6 +12,8 @@ namespace kit {
 const char* ReleaseName();
 // Whether the release is of the NT platform.
 bool IsNtPlatform();
+// Whether Wine runs the runner.
+bool OnWine();
 
 // The head's lines about the machine: release and build, service pack, ANSI
 // code page, language, processor, Wine. Each line ends with CR LF.

@@ -20,6 +20,8 @@
 //               totals, as the last step (they end processes other than
 //               their own, or ask Windows to restart)
 //   /limit:N    N seconds a program may run before it is ended (default 300)
+// On Windows 98 and ME /last ends with the restart step (restart_step.h),
+// which starts the runner once more after the restart, with /restarted.
 //
 // Exit code: 0 when every program that ran passed, 1 when one failed or was
 // ended, 2 when the runner refused to start (the report says why), 3 when no
@@ -28,6 +30,7 @@
 
 #include "machine.h"
 #include "manifest.h"
+#include "restart_step.h"
 #include "run_program.h"
 #include "suite_key.h"
 #include "suitelib/owners.h"
@@ -85,6 +88,7 @@ class Report {
     FlushFileBuffers(file_.get());
     part.Clear();
   }
+  void Close() { file_.reset(); }
 
  private:
   suite::FileHandle file_;
@@ -355,6 +359,10 @@ int Main(const char* arguments) {
 
   kit::FixedText<MAX_PATH> folder;
   if (!OwnFolder(folder)) return kNoReport;
+  // The start after the restart appends to the report that is there.
+  if (kit::IsAfterRestartStart(arguments)) {
+    return kit::AfterRestart(arguments, folder.c_str(), kReportName, kManifestName);
+  }
   kit::FixedText<MAX_PATH + 16> path;
   path.Add(folder.c_str()).Add(kReportName);
   Report report;
@@ -369,6 +377,7 @@ int Main(const char* arguments) {
 
   g_part.Add("Haldrun suite test kit: report\r\n");
   g_part.Add("kit: ").Add(manifestRead && g_manifest.kit[0] != '\0' ? g_manifest.kit : "unknown").Add("\r\n");
+  kit::AddRunLine(g_part);
   kit::DescribeMachine(g_part);
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -459,6 +468,10 @@ int Main(const char* arguments) {
     g_part.Add("\r\n");
     AddTotals(totals, g_part);
     report.Flush(g_part);
+  }
+  if (settings.last) {
+    report.Close();
+    kit::RestartStep(folder.c_str(), kReportName, g_capture);
   }
   return totals.failed + totals.ended == 0 ? kAllPassed : kSomeFailed;
 }

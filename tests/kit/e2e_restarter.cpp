@@ -2,8 +2,11 @@
 // another process holds its mutex, a copy ends at once with 0 and leaves
 // the shell alone, on every release; and where it touches nothing (95, NT
 // 4.0, 2000, XP) a copy alone ends with 0 and leaves no mutex behind. On 98
-// and ME a copy alone would end the shell and restart Windows: that case
-// is left to the tests that run last.
+// and ME a copy alone ends the shell and restarts Windows: the runner's
+// restart step (with /last, after everything else) runs restarter.exe so
+// and checks after the restart that the shell came back, the mutex is free
+// and the suite's key is empty (kit/restart_step.h); under Wine the kit's
+// 98 run shows it on stand-in shells (tests/kit/restart_check.py).
 #include <windows.h>
 
 #include "e2e_check.h"
@@ -49,7 +52,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   // Alone, where it touches nothing.
   if (Windows98Family()) {
-    checks.Skip("a copy alone", "on Windows 98 and ME it ends the shell and restarts Windows");
+    checks.Skip("a copy alone", "on Windows 98 and ME it ends the shell and restarts Windows: the runner's /last "
+                "runs it as its restart step");
   } else {
     DWORD elapsed = 0;
     const DWORD code = e2e::Run(program, 60000, &elapsed);

@@ -14,9 +14,16 @@ what particular programs must show, and with --refusal that a second run on
 a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
 report.
 
+With /last the report ends with the restart step: on 98 and ME, when the
+kit holds restarter.exe, --shells FAKEPROC WINDOW_HELPER gives the stand-ins
+of the shell (restart_check.py says what is checked), or --hold-mutex
+FAKEPROC keeps restarter's mutex held so that the step must not run;
+elsewhere the step must say why it did not run.
+
 Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
                    --release RELEASE --archive ZIP [--switch S ...]
                    [--cmov yes|no] [--msvcrt yes|no] [--all-pass] [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
+                   [--shells FAKEPROC WINDOW_HELPER | --hold-mutex FAKEPROC]
 --all-pass: every program that ran must have passed (the real kit).
 --expect PROGRAM=RESULT|TEXT|...: that program's result, and texts that its
 part of the report must hold.
@@ -28,6 +35,8 @@ import shutil
 import subprocess
 import sys
 import zipfile
+
+import restart_check
 
 RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "skipped-needs-cmov", "skipped-needs-msvcrt",
            "not-run-needs-switch")
@@ -115,6 +124,8 @@ def main():
     parser.add_argument("--all-pass", action="store_true")
     parser.add_argument("--expect", action="append", default=[])
     parser.add_argument("--refusal", action="store_true")
+    parser.add_argument("--shells", nargs=2, metavar=("FAKEPROC", "WINDOW_HELPER"))
+    parser.add_argument("--hold-mutex", metavar="FAKEPROC")
     args = parser.parse_args()
 
     prefix = Prefix(args.wine_run, args.wine_root, args.prefix)
@@ -132,6 +143,16 @@ def main():
         archive.extractall(drive)
     folder = os.path.join(drive, tops.pop())
 
+    last_step = "/last" in args.switch
+    restart = holder = None
+    if last_step and args.release in ("win98", "winme") and os.path.exists(os.path.join(folder, "restarter.exe")):
+        if args.hold_mutex:
+            holder = restart_check.Restart(prefix, drive, folder, args.hold_mutex, None, fail=fail).hold_mutex()
+        elif args.shells:
+            restart = restart_check.Restart(prefix, drive, folder, *args.shells, fail=fail)
+            restart.before()
+        else:
+            sys.exit("a kit with restarter.exe run with /last on 98 or ME needs --shells or --hold-mutex")
     started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
     if started.stdout.strip():
         print(f"Wine said:\n{started.stdout[-3000:]}")
@@ -153,7 +174,6 @@ def main():
     if not any(row[4] for row in rows):
         fail("the manifest marks no program as needing msvcrt.dll (the GoogleTest programs do)")
 
-    last_step = "/last" in args.switch
     counts = dict.fromkeys(RESULTS, 0)
     for file, releases, kind, cmov, msvcrt in rows:
         part = parts.get(file)
@@ -213,6 +233,11 @@ def main():
                 fail(f"{name}: its part lacks '{piece}'")
         if len(failures) > before:
             show(name, part)
+
+    if restart:
+        restart.after(text)
+    elif last_step:
+        restart_check.step_not_run(prefix, args.release, folder, text, fail, holder)
 
     # What a test program left below the suite's key is gone again.
     if prefix.run("reg", "query", SUITE_KEY).returncode == 0:
