@@ -6,8 +6,9 @@
 // entry sets the error mode (no crash box ever waits for a click), installs
 // the filter, and hands over to the C runtime's entry. The filter carries
 // each such instruction out on the saved context (old_processor_rules.h)
-// and lets the thread go on behind it. At exit the program says on stderr
-// how many it carried out, for the kit's report.
+// and lets the thread go on behind it. At exit a test program says on
+// stderr how many it carried out, for the kit's report
+// (old_processor_count.cpp).
 //
 // The C runtime's start-up installs a filter of its own, which chains to
 // the one before it; but that filter's code is built for the Pentium Pro
@@ -21,7 +22,9 @@
 #include "old_processor_rules.h"
 
 extern "C" int mainCRTStartup();
+extern "C" int WinMainCRTStartup();
 extern "C" int SuiteTestProgramStart();
+extern "C" int SuiteTestWindowsProgramStart();
 
 namespace {
 
@@ -160,18 +163,6 @@ class Line {
   ExitProcess(code);
 }
 
-// Says at exit how many instructions were carried out; nothing on a
-// processor that had them all.
-struct CountAtExit {
-  ~CountAtExit() {
-    const LONG count = g_carriedOut;
-    if (count > 0) {
-      Line().Add("[ CARRIED OUT ] ").Decimal(static_cast<uint32_t>(count)).Add(
-          " instructions that this processor lacks").Write();
-    }
-  }
-} g_countAtExit;
-
 }  // namespace
 
 // The program's own import entry for SetUnhandledExceptionFilter (it comes
@@ -202,13 +193,36 @@ LONG WINAPI OldProcessorFilter(EXCEPTION_POINTERS* exception) {
 
 LONG OldProcessorInstructionsCarriedOut() { return g_carriedOut; }
 
+void SayOldProcessorInstructionsCarriedOut() {
+  const LONG count = g_carriedOut;
+  if (count > 0) {
+    Line().Add("[ CARRIED OUT ] ").Decimal(static_cast<uint32_t>(count)).Add(
+        " instructions that this processor lacks").Write();
+  }
+}
+
 }  // namespace suite_test
 
-int SuiteTestProgramStart() {
+namespace {
+
+void InstallFilter() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   using SetFilterFunction = LPTOP_LEVEL_EXCEPTION_FILTER(WINAPI*)(LPTOP_LEVEL_EXCEPTION_FILTER);
   const SetFilterFunction set = reinterpret_cast<SetFilterFunction>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetUnhandledExceptionFilter")));
   if (set != nullptr) set(suite_test::OldProcessorFilter);
+}
+
+}  // namespace
+
+// The entries: of a console program, and of a GUI one (the C runtime's
+// start-up differs only in what it tells the runtime about the program).
+int SuiteTestProgramStart() {
+  InstallFilter();
   return mainCRTStartup();
+}
+
+int SuiteTestWindowsProgramStart() {
+  InstallFilter();
+  return WinMainCRTStartup();
 }

@@ -18,4 +18,8 @@ LONG WINAPI OldProcessorFilter(EXCEPTION_POINTERS* exception);
 // How many instructions the filter has carried out in this process.
 LONG OldProcessorInstructionsCarriedOut();
 
+// Writes "[ CARRIED OUT ] N instructions that this processor lacks" on
+// stderr, when N is not 0.
+void SayOldProcessorInstructionsCarriedOut();
+
 }  // namespace suite_test

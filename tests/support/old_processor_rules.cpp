@@ -35,12 +35,14 @@ uint32_t DecodeModRm(const uint8_t* bytes, uint32_t at, uint32_t count, Instruct
   out.scale = 1;
   out.displacementSize = 0;
   out.displacement = 0;
+  out.sib = false;
   uint32_t length = 1;
   if (mod == 3) return length;
   if (rm == 4) {
     if (at + length >= count) return 0;
     const uint8_t sib = bytes[at + length];
     ++length;
+    out.sib = true;
     out.scale = static_cast<uint8_t>(1u << (sib >> 6));
     const uint8_t index = static_cast<uint8_t>((sib >> 3) & 7);
     if (index != kEsp) out.index = index;

@@ -42,6 +42,7 @@ struct Instruction {
   // The source operand: a register (rm) or memory.
   bool memory;
   uint8_t rm;
+  bool sib;         // the memory operand has a SIB byte
   uint8_t segment;  // a Segment, kNoSegment when there is no prefix
   uint8_t base, index;  // a Register, or 0xFF when there is none
   uint8_t scale;        // 1, 2, 4 or 8
