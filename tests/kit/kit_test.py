@@ -5,8 +5,8 @@ Unpacks the kit's archive into C:\\ of a fresh Wine prefix whose whole
 release is RELEASE (HKCU\\Software\\Wine "Version"), starts the runner from
 the kit's folder, and checks the report against the kit's manifest: every
 program is there once, with the result its row, the release and the
-processor (--cmov: whether the kit's probe finds CMOV; the manifest marks
-the programs that need it) call for,
+processor (--cmov: whether the kit's probe finds CMOV; the programs run
+either way, and say how many instructions were carried out for them) call for,
 and the totals and the exit code agree with the results. Then, per --expect,
 what particular programs must show, and with --refusal that a second run on
 a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
@@ -27,7 +27,7 @@ import subprocess
 import sys
 import zipfile
 
-RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "skipped-needs-cmov", "not-run-needs-switch")
+RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "not-run-needs-switch")
 SUITE_KEY = r"HKLM\Software\Haldrun"
 
 failures = []
@@ -92,7 +92,7 @@ def read_report(folder):
             head.append(line)
             continue
         parts[current][1].append(line)
-        m = re.match(r"^(result|exit code|time|output|left behind|step): (.*)$", line)
+        m = re.match(r"^(result|exit code|time|carried out for the processor|output|left behind|step): (.*)$", line)
         if m and m.group(1) not in parts[current][2]:
             parts[current][2][m.group(1)] = m.group(2)
     return head, {k: (v[0], "\n".join(v[1]), v[2]) for k, v in parts.items()}, totals, text
@@ -146,7 +146,7 @@ def main():
 
     last_step = "/last" in args.switch
     counts = dict.fromkeys(RESULTS, 0)
-    for file, releases, kind, cmov in rows:
+    for file, releases, kind, _ in rows:
         part = parts.get(file)
         if part is None:
             fail(f"{file} is not in the report")
@@ -155,13 +155,11 @@ def main():
         counts[result] = counts.get(result, 0) + 1
         if args.release not in releases:
             want = ("skipped-not-for-this-release",)
-        elif cmov and args.cmov == "no":
-            want = ("skipped-needs-cmov",)
         elif kind == "last" and not last_step:
             want = ("not-run-needs-switch",)
         else:
             want = ("passed",) if args.all_pass else ("passed", "failed", "ended")
-            for field in ("exit code", "time", "output"):
+            for field in ("exit code", "time", "carried out for the processor", "output"):
                 if field not in part[2]:
                     fail(f"{file}: its part has no '{field}' line")
         if result not in want:
@@ -179,7 +177,7 @@ def main():
 
     want_totals = (f"totals: {len(rows)} programs: {counts['passed']} passed, {counts['failed']} failed, "
                    f"{counts['ended']} ended, {counts['skipped-not-for-this-release']} skipped-not-for-this-release, "
-                   f"{counts['skipped-needs-cmov']} skipped-needs-cmov, {counts['not-run-needs-switch']} not-run-needs-switch")
+                   f"{counts['not-run-needs-switch']} not-run-needs-switch")
     if totals != want_totals:
         fail(f"the report's last totals are\n  {totals}\nwant\n  {want_totals}")
     want_code = 0 if counts["failed"] + counts["ended"] == 0 else 1
