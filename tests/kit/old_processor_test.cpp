@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rig.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -307,6 +309,11 @@ TEST(OldProcessorFilter, StaysTheProcessFilterAndPassesTheRestOn) {
   const LPTOP_LEVEL_EXCEPTION_FILTER process = real(nullptr);
   real(process);
   EXPECT_EQ(process, &suite_test::OldProcessorFilter);
+  // On NT (and Wine at any release), already before the C runtime's TLS
+  // callbacks.
+  if (rig::OnWine() || (GetVersion() & 0x80000000u) == 0) {
+    EXPECT_TRUE(suite_test::OldProcessorFilterInstalledAtAttach());
+  }
 
   const LPTOP_LEVEL_EXCEPTION_FILTER runtime = SetUnhandledExceptionFilter(CountingFilter);
   EXPECT_NE(runtime, nullptr) << "the C runtime's start-up set no filter";

@@ -205,6 +205,8 @@ void SayOldProcessorInstructionsCarriedOut() {
 
 namespace {
 
+bool g_installedAtAttach = false;
+
 void InstallFilter() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   using SetFilterFunction = LPTOP_LEVEL_EXCEPTION_FILTER(WINAPI*)(LPTOP_LEVEL_EXCEPTION_FILTER);
@@ -213,7 +215,21 @@ void InstallFilter() {
   if (set != nullptr) set(suite_test::OldProcessorFilter);
 }
 
+// NT runs a program's TLS callbacks before its entry, the C runtime's among
+// them; this one is first in the list (.CRT$XLB sorts before the runtime's
+// .CRT$XLC and .CRT$XLD), so the filter is in place before those run too.
+// The 95 family runs none, and the entry installs it there.
+void NTAPI InstallAtProcessAttach(PVOID, DWORD reason, PVOID) {
+  if (reason != DLL_PROCESS_ATTACH) return;
+  InstallFilter();
+  g_installedAtAttach = true;
+}
+
+__attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK g_installAtAttach = InstallAtProcessAttach;
+
 }  // namespace
+
+bool suite_test::OldProcessorFilterInstalledAtAttach() { return g_installedAtAttach; }
 
 // The entries: of a console program, and of a GUI one (the C runtime's
 // start-up differs only in what it tells the runtime about the program).

@@ -1,7 +1,8 @@
 // The test programs on a processor without the Pentium Pro's instructions
 // (old_processor.cpp): their entry installs an unhandled-exception filter
 // that carries those instructions out (old_processor_rules.h) before the C
-// runtime's start-up, which holds some, runs.
+// runtime's start-up, which holds some, runs (on NT already at the process's
+// attach, before the runtime's TLS callbacks).
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,10 @@ namespace suite_test {
 // names its bytes and address. Anything else goes to the filter that the
 // program set (the C runtime's), if any.
 LONG WINAPI OldProcessorFilter(EXCEPTION_POINTERS* exception);
+
+// Whether the filter was installed at the process's attach, before the C
+// runtime's TLS callbacks (NT runs them before the entry; 95 to ME do not).
+bool OldProcessorFilterInstalledAtAttach();
 
 // How many instructions the filter has carried out in this process.
 LONG OldProcessorInstructionsCarriedOut();
