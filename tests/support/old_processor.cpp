@@ -90,6 +90,9 @@ void ToMachine(const CONTEXT& context, old_processor::Machine& machine) {
 
 DWORD KeepHighHalf(DWORD old, uint16_t value) { return (old & 0xFFFF0000u) | value; }
 
+// Back into the context. The FPU's state is FloatSave alone: a processor
+// without CMOV has no FXSAVE either, so the context holds no extended
+// register area to keep in step.
 void FromMachine(const old_processor::Machine& machine, CONTEXT& context) {
   context.Eax = machine.gpr[old_processor::kEax];
   context.Ecx = machine.gpr[old_processor::kEcx];

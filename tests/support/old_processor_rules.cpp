@@ -254,29 +254,17 @@ uint16_t CompareOnFpu(const uint8_t a[10], const uint8_t b[10], bool quiet) {
   // empty) and FRSTOR puts the state back, registers and all.
   alignas(16) uint8_t saved[108];
   uint16_t status;
+#define SUITE_COMPARE_ON_FPU(instruction)                                                                   \
+  asm volatile("fnsave %1\n\tfldt %3\n\tfldt %2\n\t" instruction "\n\tfnstsw %0\n\tfrstor %1"                 \
+               : "=a"(status), "=m"(saved)                                                                    \
+               : "m"(*reinterpret_cast<const uint8_t(*)[10]>(a)), "m"(*reinterpret_cast<const uint8_t(*)[10]>(b)) \
+               : "cc")
   if (quiet) {
-    asm volatile(
-        "fnsave %1\n\t"
-        "fldt %3\n\t"
-        "fldt %2\n\t"
-        "fucompp\n\t"
-        "fnstsw %0\n\t"
-        "frstor %1"
-        : "=a"(status), "=m"(saved)
-        : "m"(*reinterpret_cast<const uint8_t(*)[10]>(a)), "m"(*reinterpret_cast<const uint8_t(*)[10]>(b))
-        : "cc");
+    SUITE_COMPARE_ON_FPU("fucompp");
   } else {
-    asm volatile(
-        "fnsave %1\n\t"
-        "fldt %3\n\t"
-        "fldt %2\n\t"
-        "fcompp\n\t"
-        "fnstsw %0\n\t"
-        "frstor %1"
-        : "=a"(status), "=m"(saved)
-        : "m"(*reinterpret_cast<const uint8_t(*)[10]>(a)), "m"(*reinterpret_cast<const uint8_t(*)[10]>(b))
-        : "cc");
+    SUITE_COMPARE_ON_FPU("fcompp");
   }
+#undef SUITE_COMPARE_ON_FPU
   return static_cast<uint16_t>(status & (kC3 | kC2 | kC0 | 0x3F));
 }
 
