@@ -40,8 +40,9 @@ class Stub {
   Stub& operator=(const Stub&) = delete;
 
   // Runs the instruction on the processor with g_state, and leaves the
-  // result there. Gives the instruction's address in the stub.
-  uint8_t* Run(const std::vector<uint8_t>& instruction) {
+  // result there. Gives the instruction's address in the stub. With
+  // ownStack, ESP stays the thread's own (an exception needs room on it).
+  uint8_t* Run(const std::vector<uint8_t>& instruction, bool ownStack = false) {
     at_ = 0;
     Byte(0x60);                                      // pushal
     Byte(0x89).Byte(0x25).Address(&g_state.savedEsp);  // mov %esp, savedEsp
@@ -50,7 +51,9 @@ class Stub {
     Byte(0x9D);                                      // popfl
     // mov gpr[r], %r for every register; ESP last.
     static const uint8_t kOrder[8] = {0, 1, 2, 3, 5, 6, 7, 4};
-    for (uint8_t r : kOrder) Byte(0x8B).Byte(static_cast<uint8_t>(0x05 | r << 3)).Address(&g_state.gpr[r]);
+    for (uint8_t r : kOrder) {
+      if (r != 4 || !ownStack) Byte(0x8B).Byte(static_cast<uint8_t>(0x05 | r << 3)).Address(&g_state.gpr[r]);
+    }
     uint8_t* const instructionAt = code_ + at_;
     for (uint8_t byte : instruction) Byte(byte);
     for (uint8_t r : kOrder) Byte(0x89).Byte(static_cast<uint8_t>(0x05 | r << 3)).Address(&g_state.gpr[r]);
@@ -292,6 +295,97 @@ TEST(OldProcessorFilter, RegisterFormsFpuAndNopsAsTheProcessor) {
     c.fpu = true;
     RunBothWays(stub, c);
   }
+}
+
+// Where the next illegal instruction is expected, and the bytes that
+// ExpectedThenRewritten puts there before the filter sees it.
+uint8_t* g_rewriteAt = nullptr;
+std::vector<uint8_t> g_rewriteTo;
+bool g_rewritten = false;
+
+// A vectored handler, which Windows calls before the filter: it turns the
+// ud2 into the instruction, and lets the exception go on.
+LONG WINAPI ExpectedThenRewritten(EXCEPTION_POINTERS* exception) {
+  if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_ILLEGAL_INSTRUCTION &&
+      exception->ExceptionRecord->ExceptionAddress == g_rewriteAt && !g_rewritten) {
+    for (size_t i = 0; i < g_rewriteTo.size(); ++i) g_rewriteAt[i] = g_rewriteTo[i];
+    FlushInstructionCache(GetCurrentProcess(), g_rewriteAt, g_rewriteTo.size());
+    g_rewritten = true;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A real illegal-instruction exception, raised by ud2, whose bytes a
+// vectored handler turns into the instruction before the filter reads
+// them: the system's own dispatch reaches the filter (past the C runtime's
+// filter), and the thread goes on behind the instruction with the registers,
+// flags and FPU state that the filter left in the context, as after the
+// processor's own run of it.
+TEST(OldProcessorFilter, ARealExceptionGoesOnWithTheFiltersContext) {
+  using AddHandlerFunction = PVOID(WINAPI*)(ULONG, PVECTORED_EXCEPTION_HANDLER);
+  using RemoveHandlerFunction = ULONG(WINAPI*)(PVOID);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const auto add = reinterpret_cast<AddHandlerFunction>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "AddVectoredExceptionHandler")));
+  const auto remove = reinterpret_cast<RemoveHandlerFunction>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "RemoveVectoredExceptionHandler")));
+  if (add == nullptr || remove == nullptr) GTEST_SKIP() << "no vectored exception handlers before Windows XP";
+
+  struct Real {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint32_t eflags;
+  };
+  const Real kCases[] = {
+      {"cmovbe %ecx,%eax", {0x0F, 0x46, 0xC1}, 0x203},
+      {"cmovl 0x10(%esi),%dx", {0x66, 0x0F, 0x4C, 0x56, 0x10}, 0xA02},
+      {"fcmovne %st(3),%st", {0xDB, 0xCB}, 0x202},
+      {"fucomip %st(1),%st", {0xDF, 0xE9}, 0xAD7},
+      {"nopw 0x0(%eax,%eax,1)", {0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00}, 0x202},
+  };
+  Stub stub;
+  const PVOID handler = add(1, ExpectedThenRewritten);
+  ASSERT_NE(handler, nullptr);
+  const LONG carriedBefore = suite_test::OldProcessorInstructionsCarriedOut();
+  for (const Real& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (size_t i = 0; i < sizeof g_data; ++i) g_data[i] = static_cast<uint8_t>(i * 5 + 1);
+    const uint32_t gpr[8] = {0x11111111, 0x22222222, 0x33333333, 0x44444444, 0, 0x66666666, DataAt(512), 0x88888888};
+    InitialFpu(g_state.fpu);
+    std::memcpy(g_state.gpr, gpr, sizeof gpr);
+    g_state.eflags = c.eflags;
+    stub.Run(c.bytes, true);
+    const State real = g_state;
+
+    // ud2, then NOPs up to the instruction's length.
+    std::vector<uint8_t> illegal = c.bytes;
+    illegal[0] = 0x0F;
+    illegal[1] = 0x0B;
+    for (size_t i = 2; i < illegal.size(); ++i) illegal[i] = 0x90;
+    InitialFpu(g_state.fpu);
+    std::memcpy(g_state.gpr, gpr, sizeof gpr);
+    g_state.eflags = c.eflags;
+    g_rewriteTo = c.bytes;
+    g_rewritten = false;
+    // Where the stub puts the instruction: the same place on every run.
+    g_rewriteAt = stub.Run(std::vector<uint8_t>(c.bytes.size(), 0x90), true);
+    std::memcpy(g_state.gpr, gpr, sizeof gpr);
+    g_state.eflags = c.eflags;
+    InitialFpu(g_state.fpu);
+    stub.Run(illegal, true);
+    EXPECT_TRUE(g_rewritten) << "no illegal-instruction exception at the ud2";
+    for (int r = 0; r < 8; ++r) {
+      if (r == 4) continue;
+      EXPECT_EQ(g_state.gpr[r], real.gpr[r]) << "register " << r;
+    }
+    EXPECT_EQ(g_state.eflags & 0x8D5, real.eflags & 0x8D5);
+    EXPECT_EQ(0, std::memcmp(g_state.fpu + 4, real.fpu + 4, 2)) << "status word";
+    EXPECT_EQ(0, std::memcmp(g_state.fpu + 8, real.fpu + 8, 2)) << "tag word";
+    EXPECT_EQ(0, std::memcmp(g_state.fpu + 28, real.fpu + 28, 80)) << "registers";
+  }
+  remove(handler);
+  EXPECT_EQ(suite_test::OldProcessorInstructionsCarriedOut() - carriedBefore,
+            static_cast<LONG>(sizeof kCases / sizeof kCases[0]));
 }
 
 LONG WINAPI CountingFilter(EXCEPTION_POINTERS*) {

@@ -90,9 +90,25 @@ void ToMachine(const CONTEXT& context, old_processor::Machine& machine) {
 
 DWORD KeepHighHalf(DWORD old, uint16_t value) { return (old & 0xFFFF0000u) | value; }
 
-// Back into the context. The FPU's state is FloatSave alone: a processor
-// without CMOV has no FXSAVE either, so the context holds no extended
-// register area to keep in step.
+// Back into the context: FloatSave, and where the context also holds the
+// FXSAVE image of a later processor (which the system then restores from),
+// that image as well: control, status, the abridged tag (a bit per physical
+// register that is not empty) and the registers, 16 bytes apart.
+void ToExtendedRegisters(const old_processor::Fpu& fpu, BYTE* image) {
+  image[0] = static_cast<BYTE>(fpu.control);
+  image[1] = static_cast<BYTE>(fpu.control >> 8);
+  image[2] = static_cast<BYTE>(fpu.status);
+  image[3] = static_cast<BYTE>(fpu.status >> 8);
+  BYTE abridged = 0;
+  for (int r = 0; r < 8; ++r) {
+    if (((fpu.tag >> (2 * r)) & 3) != 3) abridged = static_cast<BYTE>(abridged | 1 << r);
+  }
+  image[4] = abridged;
+  for (int i = 0; i < 8; ++i) {
+    for (int b = 0; b < 10; ++b) image[32 + 16 * i + b] = fpu.st[i][b];
+  }
+}
+
 void FromMachine(const old_processor::Machine& machine, CONTEXT& context) {
   context.Eax = machine.gpr[old_processor::kEax];
   context.Ecx = machine.gpr[old_processor::kEcx];
@@ -109,6 +125,9 @@ void FromMachine(const old_processor::Machine& machine, CONTEXT& context) {
   context.FloatSave.TagWord = KeepHighHalf(context.FloatSave.TagWord, machine.fpu.tag);
   for (int i = 0; i < 8; ++i) {
     for (int b = 0; b < 10; ++b) context.FloatSave.RegisterArea[i * 10 + b] = machine.fpu.st[i][b];
+  }
+  if ((context.ContextFlags & CONTEXT_EXTENDED_REGISTERS) == CONTEXT_EXTENDED_REGISTERS) {
+    ToExtendedRegisters(machine.fpu, context.ExtendedRegisters);
   }
 }
 
