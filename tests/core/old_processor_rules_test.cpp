@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -250,63 +251,91 @@ void Compare(const uint8_t* bytes, uint32_t count, RealFpu real, const Fpu& befo
   ExpectSameFpu(machine.fpu, want);
 }
 
-TEST(OldProcessorFcmov, EveryConditionAsTheProcessor) {
-  struct Case {
-    uint8_t bytes[2];
-    RealFpu real;
-  };
-  // fcmovcc %st(1), %st
-  const Case kCases[] = {
-      {{0xDA, 0xC1}, RealFcmovb},  {{0xDB, 0xC1}, RealFcmovnb},  {{0xDA, 0xC9}, RealFcmove},
-      {{0xDB, 0xC9}, RealFcmovne}, {{0xDA, 0xD1}, RealFcmovbe}, {{0xDB, 0xD1}, RealFcmovnbe},
-      {{0xDA, 0xD9}, RealFcmovu},  {{0xDB, 0xD9}, RealFcmovnu},
-  };
-  for (const Case& c : kCases) {
+struct FcmovCase {
+  uint8_t bytes[2];
+  RealFpu real;
+};
+// fcmovcc %st(1), %st
+const FcmovCase kFcmovCases[] = {
+    {{0xDA, 0xC1}, RealFcmovb},  {{0xDB, 0xC1}, RealFcmovnb},  {{0xDA, 0xC9}, RealFcmove},
+    {{0xDB, 0xC9}, RealFcmovne}, {{0xDA, 0xD1}, RealFcmovbe}, {{0xDB, 0xD1}, RealFcmovnbe},
+    {{0xDA, 0xD9}, RealFcmovu},  {{0xDB, 0xD9}, RealFcmovnu},
+};
+
+// FCMOVcc over every combination of the flags, with ST(1) holding a value
+// or (stackFault) empty, under that control word.
+void CompareFcmov(bool stackFault, uint16_t control) {
+  for (const FcmovCase& c : kFcmovCases) {
     for (unsigned combination = 0; combination < 32; ++combination) {
-      // The underflow of an empty ST(1), masked and unmasked.
-      for (int variant = 0; variant < 3; ++variant) {
-        const bool empty = variant > 0;
-        const uint16_t control = variant == 2 ? 0x37E : 0x37F;
-        SCOPED_TRACE(testing::Message() << "bytes " << std::hex << int{c.bytes[0]} << " " << int{c.bytes[1]}
-                                        << ", control 0x" << control << std::dec << ", flags combination "
-                                        << combination << (empty ? ", ST(1) empty" : ""));
-        const Fpu before = StackWith(kValues[0], kValues[8], 1, empty, control);
-        Compare(c.bytes, 2, c.real, before, FlagsOf(combination));
+      SCOPED_TRACE(testing::Message() << "bytes " << std::hex << int{c.bytes[0]} << " " << int{c.bytes[1]}
+                                      << ", control 0x" << control << std::dec << ", flags combination "
+                                      << combination << (stackFault ? ", ST(1) empty" : ""));
+      const Fpu before = StackWith(kValues[0], kValues[8], 1, stackFault, control);
+      Compare(c.bytes, 2, c.real, before, FlagsOf(combination));
+    }
+  }
+}
+
+struct FcomiForm {
+  const char* name;
+  uint8_t bytes[2];
+  uint8_t i;
+  RealFpu real;
+};
+const FcomiForm kFcomiForms[] = {
+    {"fcomi %st(1)", {0xDB, 0xF1}, 1, RealFcomi1},     {"fcomi %st(5)", {0xDB, 0xF5}, 5, RealFcomi5},
+    {"fucomi %st(1)", {0xDB, 0xE9}, 1, RealFucomi1},   {"fcomip %st(1)", {0xDF, 0xF1}, 1, RealFcomip1},
+    {"fucomip %st(1)", {0xDF, 0xE9}, 1, RealFucomip1}, {"fucomip %st(0)", {0xDF, 0xE8}, 0, RealFucomip0},
+};
+
+// The FCOMI family over every pair of the values, under that control word.
+void CompareFcomi(uint16_t control) {
+  // Whatever the flags were before: FCOMI sets or clears each of its six.
+  const uint32_t kFlagsBefore[] = {0x202, 0x202 | 0x8D5};
+  for (const FcomiForm& form : kFcomiForms) {
+    for (const Extended& a : kValues) {
+      for (const Extended& b : kValues) {
+        for (uint32_t flags : kFlagsBefore) {
+          SCOPED_TRACE(testing::Message() << form.name << ": " << a.name << " with " << b.name << ", control 0x"
+                                          << std::hex << control << ", flags 0x" << flags);
+          Compare(form.bytes, 2, form.real, StackWith(a, b, form.i, false, control), flags);
+        }
       }
     }
   }
 }
 
-TEST(OldProcessorFcomi, EveryOrderNanAndInfinityAsTheProcessor) {
-  struct Form {
-    const char* name;
-    uint8_t bytes[2];
-    uint8_t i;
-    RealFpu real;
-  };
-  const Form kForms[] = {
-      {"fcomi %st(1)", {0xDB, 0xF1}, 1, RealFcomi1},     {"fcomi %st(5)", {0xDB, 0xF5}, 5, RealFcomi5},
-      {"fucomi %st(1)", {0xDB, 0xE9}, 1, RealFucomi1},   {"fcomip %st(1)", {0xDF, 0xF1}, 1, RealFcomip1},
-      {"fucomip %st(1)", {0xDF, 0xE9}, 1, RealFucomip1}, {"fucomip %st(0)", {0xDF, 0xE8}, 0, RealFucomip0},
-  };
-  // All masked; the invalid operation unmasked; the denormal operand unmasked.
-  const uint16_t kControls[] = {0x37F, 0x37E, 0x37D};
-  // Whatever the flags were before: FCOMI sets or clears each of its six.
-  const uint32_t kFlagsBefore[] = {0x202, 0x202 | 0x8D5};
-  for (const Form& form : kForms) {
-    for (const Extended& a : kValues) {
-      for (const Extended& b : kValues) {
-        for (uint16_t control : kControls) {
-          for (uint32_t flags : kFlagsBefore) {
-            SCOPED_TRACE(testing::Message() << form.name << ": " << a.name << " with " << b.name << ", control 0x"
-                                            << std::hex << control << ", flags 0x" << flags);
-            Compare(form.bytes, 2, form.real, StackWith(a, b, form.i, false, control), flags);
-          }
-        }
-      }
-    }
-    for (uint16_t control : kControls) {
-      if (form.i == 0) continue;
+TEST(OldProcessorFcmov, EveryConditionAsTheProcessor) { CompareFcmov(false, 0x37F); }
+
+TEST(OldProcessorFcomi, EveryOrderNanAndInfinityAsTheProcessor) { CompareFcomi(0x37F); }
+
+// Why this processor's FPU cannot stand for an x87 in the faults' cases,
+// or nothing. Every x87 since the 387 reports a stack fault (FCOMI of an
+// empty register: IE and SF) and leaves the stack as it was where an
+// unmasked invalid operation stops FCOMIP. An emulator's FPU need not (qemu,
+// which runs the tests' 32-bit programs on some machines, does neither).
+std::string UnlikeAnX87() {
+  SavedFpu saved = Save(StackWith(kValues[0], kValues[1], 1, true, 0x37F));
+  uint32_t flags = 0x202;
+  RealFcomi1(saved, flags);
+  if ((Load(saved).status & 0x41) != 0x41) return "its FCOMI of an empty register reports no stack fault";
+  const Fpu before = StackWith(kValues[7], kValues[0], 1, false, 0x37E);
+  saved = Save(before);
+  RealFcomip1(saved, flags);
+  if (((Load(saved).status ^ before.status) & 0x3800) != 0) return "its FCOMIP pops after an unmasked invalid operation";
+  return "";
+}
+
+// Empty registers, and the invalid operation and denormal operand unmasked.
+TEST(OldProcessorFpuFaults, StackFaultsAndUnmaskedExceptionsAsTheProcessor) {
+  const std::string unlike = UnlikeAnX87();
+  if (!unlike.empty()) GTEST_SKIP() << "this processor's FPU is not an x87's: " << unlike;
+  CompareFcmov(true, 0x37F);
+  CompareFcmov(true, 0x37E);
+  for (uint16_t control : {uint16_t{0x37E}, uint16_t{0x37D}}) CompareFcomi(control);
+  for (const FcomiForm& form : kFcomiForms) {
+    if (form.i == 0) continue;
+    for (uint16_t control : {uint16_t{0x37F}, uint16_t{0x37E}, uint16_t{0x37D}}) {
       SCOPED_TRACE(testing::Message() << form.name << " of an empty register, control 0x" << std::hex << control);
       Compare(form.bytes, 2, form.real, StackWith(kValues[0], kValues[1], form.i, true, control), 0x202);
     }
