@@ -8,8 +8,9 @@
 //                                    and its kind: run, or last (runs only
 //                                    with the runner's switch, after the
 //                                    report's totals); cmov when it holds
-//                                    instructions a 486 lacks (it needs a
-//                                    processor with CMOV); msvcrt when it
+//                                    instructions a 486 lacks (which it
+//                                    carries out itself where the
+//                                    processor lacks them); msvcrt when it
 //                                    needs the C runtime DLL
 #pragma once
 

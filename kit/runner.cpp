@@ -2,12 +2,14 @@
 // runs each test program of the manifest whose row names this release, one
 // at a time with a time limit, and writes report.txt beside itself: the
 // machine, then per program its result, exit code, time and output, then
-// the totals. The test programs on the C runtime need a processor with CMOV
-// (their libraries are built for the Pentium Pro; the manifest marks them):
-// the runner starts its probe (cmovprobe.exe) once, and where the processor
-// has no CMOV it skips them, saying so. They also need the C runtime DLL
-// (msvcrt.dll), which plain Windows 95 may lack: where it cannot be loaded,
-// those that need it are skipped, saying so. The report grows as the programs run (each part flushed to
+// the totals. The test programs on the C runtime hold the Pentium Pro's
+// instructions (their libraries are built for it; the manifest marks them)
+// and carry them out themselves where the processor lacks them: the runner
+// starts its probe (cmovprobe.exe) once and says in the report's head
+// whether the processor has CMOV, and per program how many instructions
+// were carried out for it. They also need the C runtime DLL (msvcrt.dll),
+// which plain Windows 95 may lack: where it cannot be loaded, those that
+// need it are skipped, saying so. The report grows as the programs run (each part flushed to
 // the disk), so a machine that stops in the middle leaves what was done.
 // It shows nothing: like the shipped programs it is a program of the GUI
 // subsystem without a window (the PE check holds it to their rules), so a
@@ -59,8 +61,7 @@ char g_manifestText[kManifestSize];
 kit::FixedText<8192> g_part;
 
 struct Totals {
-  DWORD programs = 0, passed = 0, failed = 0, ended = 0, skipped = 0, skippedCmov = 0, skippedMsvcrt = 0,
-        notRun = 0;
+  DWORD programs = 0, passed = 0, failed = 0, ended = 0, skipped = 0, skippedMsvcrt = 0, notRun = 0;
   // GoogleTest's skipped tests, and the programs that had some.
   DWORD skippedTests = 0, programsWithSkips = 0;
 };
@@ -210,24 +211,42 @@ void AddOutput(Report& report, Text& part) {
   if (!lineStart) part.Add("\r\n");
 }
 
-// The count of GoogleTest's closing "[  SKIPPED ] N tests, listed below:"
-// in bytes; 0 when there is none. A test skips where the machine lacks what
-// it needs, and says why in its output.
-DWORD SkippedIn(const char* bytes, DWORD count) {
-  static const char kMark[] = "[  SKIPPED ] ";
-  const DWORD markLength = sizeof kMark - 1;
-  DWORD skipped = 0;
+// The number after the last mark in bytes; 0 when there is none.
+DWORD LastNumberAfter(const char* mark, const char* bytes, DWORD count) {
+  DWORD markLength = 0;
+  while (mark[markLength] != '\0') ++markLength;
+  DWORD number = 0;
   for (DWORD at = 0; at + markLength < count; ++at) {
     DWORD i = 0;
-    while (i < markLength && bytes[at + i] == kMark[i]) ++i;
+    while (i < markLength && bytes[at + i] == mark[i]) ++i;
     if (i < markLength || bytes[at + i] < '0' || bytes[at + i] > '9') continue;
     DWORD value = 0;
     for (DWORD d = at + i; d < count && bytes[d] >= '0' && bytes[d] <= '9' && value < 100000000; ++d) {
       value = value * 10 + static_cast<DWORD>(bytes[d] - '0');
     }
-    skipped = value;
+    number = value;
   }
-  return skipped;
+  return number;
+}
+
+// The number after the last mark in the captured output. Such lines are at
+// the end: in the tail once the output was longer than the head, where the
+// ring is put in order first.
+DWORD LastNumberInOutput(const char* mark) {
+  if (g_capture.tailWritten == 0) return LastNumberAfter(mark, g_capture.head, g_capture.headLength);
+  if (g_capture.Dropped() == 0) return LastNumberAfter(mark, g_capture.tail, g_capture.tailWritten);
+  static char ordered[kit::kCaptureHalf];
+  const DWORD at = g_capture.tailWritten % kit::kCaptureHalf;
+  for (DWORD i = 0; i < kit::kCaptureHalf; ++i) ordered[i] = g_capture.tail[(at + i) % kit::kCaptureHalf];
+  return LastNumberAfter(mark, ordered, kit::kCaptureHalf);
+}
+
+// The line of the test programs' illegal-instruction filter at exit,
+// "[ CARRIED OUT ] N instructions that this processor lacks": how many
+// instructions of the Pentium Pro it carried out for the program (none, and
+// no line, where the processor has them).
+void AddCarriedOut(Text& part) {
+  part.Format("carried out for the processor: %lu instructions\r\n", LastNumberInOutput("[ CARRIED OUT ] "));
 }
 
 // Runs one program and writes its part of the report.
@@ -265,19 +284,10 @@ void RunOne(const kit::Program& program, const char* folder, const Settings& set
                   left.keys);
   }
   if (trouble.length() > 0) g_part.Add("clean-up: ").Add(trouble.c_str()).Add("\r\n");
-  // The summary is at the end: in the tail once the output was longer than
-  // the head, where the ring is put in order first.
-  DWORD skipped = 0;
-  if (g_capture.tailWritten == 0) {
-    skipped = SkippedIn(g_capture.head, g_capture.headLength);
-  } else if (g_capture.Dropped() == 0) {
-    skipped = SkippedIn(g_capture.tail, g_capture.tailWritten);
-  } else {
-    static char ordered[kit::kCaptureHalf];
-    const DWORD at = g_capture.tailWritten % kit::kCaptureHalf;
-    for (DWORD i = 0; i < kit::kCaptureHalf; ++i) ordered[i] = g_capture.tail[(at + i) % kit::kCaptureHalf];
-    skipped = SkippedIn(ordered, kit::kCaptureHalf);
-  }
+  // GoogleTest's closing "[  SKIPPED ] N tests, listed below:". A test
+  // skips where the machine lacks what it needs, and says why in its output.
+  const DWORD skipped = LastNumberInOutput("[  SKIPPED ] ");
+  AddCarriedOut(g_part);
   if (skipped > 0) {
     g_part.Format("skipped tests: %lu (the output says why)\r\n", skipped);
     totals.skippedTests += skipped;
@@ -287,24 +297,22 @@ void RunOne(const kit::Program& program, const char* folder, const Settings& set
   report.Flush(g_part);
 }
 
-// Whether the processor has CMOV, from the probe's exit: 0 when it ran its
-// CMOV, the illegal-instruction code when the processor has none. Anything
-// else (no probe, or it crashed otherwise) leaves it unknown, and every
-// program runs: a wrong answer must never hide a failure.
-enum class Cmov { kYes, kNo, kUnknown };
-
-Cmov ProbeCmov(const char* folder, Text& head) {
+// Says in the report's head whether the processor has CMOV, from the
+// probe's exit: 0 when it ran its CMOV, the illegal-instruction code when
+// the processor has none. Anything else (no probe, or it crashed otherwise)
+// leaves it unknown. Every program runs either way.
+void ProbeCmov(const char* folder, Text& head) {
   kit::FixedText<MAX_PATH + 16> path;
   path.Add(folder).Add(kProbeName);
   const kit::Run run = kit::RunProgram(path.c_str(), folder, kProbeLimitMs, g_capture);
   if (run.outcome == kit::Outcome::kExited && run.exitCode == 0) {
     head.Add("CMOV: yes (the processor ran the probe's CMOV)\r\n");
-    return Cmov::kYes;
+    return;
   }
   if (run.outcome == kit::Outcome::kExited && run.exitCode == EXCEPTION_ILLEGAL_INSTRUCTION) {
-    head.Add("CMOV: no (the probe's CMOV is an illegal instruction here): the programs built for the Pentium Pro "
-             "are skipped\r\n");
-    return Cmov::kNo;
+    head.Add("CMOV: no (the probe's CMOV is an illegal instruction here): the test programs carry out the "
+             "Pentium Pro's instructions themselves\r\n");
+    return;
   }
   head.Add("CMOV: unknown (");
   if (run.outcome == kit::Outcome::kNotStarted) {
@@ -315,7 +323,6 @@ Cmov ProbeCmov(const char* folder, Text& head) {
     head.Format("%s ended with 0x%08lX", kProbeName, run.exitCode);
   }
   head.Add("): every program runs\r\n");
-  return Cmov::kUnknown;
 }
 
 // Whether msvcrt.dll loads here: Windows 95 has it only once an application
@@ -342,9 +349,9 @@ bool CRuntimeLoads(Text& head) {
 void AddTotals(const Totals& totals, Text& part) {
   part.Format(
       "totals: %lu programs: %lu passed, %lu failed, %lu ended, %lu skipped-not-for-this-release, "
-      "%lu skipped-needs-cmov, %lu skipped-needs-msvcrt, %lu not-run-needs-switch\r\n",
-      totals.programs, totals.passed, totals.failed, totals.ended, totals.skipped, totals.skippedCmov,
-      totals.skippedMsvcrt, totals.notRun);
+      "%lu skipped-needs-msvcrt, %lu not-run-needs-switch\r\n",
+      totals.programs, totals.passed, totals.failed, totals.ended, totals.skipped, totals.skippedMsvcrt,
+      totals.notRun);
   if (totals.skippedTests > 0) {
     part.Format("skipped tests: %lu, in %lu programs\r\n", totals.skippedTests, totals.programsWithSkips);
   }
@@ -402,7 +409,7 @@ int Main(const char* arguments) {
     return kRefused;
   }
   const bool keepSuiteKey = before == kit::SuiteKey::kEmpty;
-  const bool noCmov = ProbeCmov(folder.c_str(), g_part) == Cmov::kNo;
+  ProbeCmov(folder.c_str(), g_part);
   const bool noRuntime = !CRuntimeLoads(g_part);
   report.Flush(g_part);
 
@@ -412,7 +419,7 @@ int Main(const char* arguments) {
   for (DWORD i = 0; i < g_manifest.count; ++i) {
     const kit::Program& program = g_manifest.programs[i];
     const bool here = kit::ListHolds(program.releases, release);
-    const bool cannot = here && ((program.cmov && noCmov) || (program.msvcrt && noRuntime));
+    const bool cannot = here && program.msvcrt && noRuntime;
     if (here && !cannot && program.last && settings.last) {
       ++lastStep;
       continue;
@@ -423,17 +430,11 @@ int Main(const char* arguments) {
       g_part.Format("result: skipped-not-for-this-release\r\nreleases: %s\r\n", program.releases);
       ++totals.skipped;
       report.Flush(g_part);
-    } else if (cannot && program.msvcrt && noRuntime) {
+    } else if (cannot) {
       g_part.Add(
           "result: skipped-needs-msvcrt\r\nreason: msvcrt.dll cannot be loaded here; the program is built on "
           "that C runtime (an application or Internet Explorer brings it to Windows 95)\r\n");
       ++totals.skippedMsvcrt;
-      report.Flush(g_part);
-    } else if (cannot) {
-      g_part.Add(
-          "result: skipped-needs-cmov\r\nreason: this processor has no CMOV (Pentium Pro or later needed); the "
-          "program is built on the C runtime, whose libraries use it\r\n");
-      ++totals.skippedCmov;
       report.Flush(g_part);
     } else if (program.last) {
       g_part.Add(
@@ -456,9 +457,7 @@ int Main(const char* arguments) {
   if (lastStep > 0) {
     for (DWORD i = 0; i < g_manifest.count; ++i) {
       const kit::Program& program = g_manifest.programs[i];
-      if (!program.last || !kit::ListHolds(program.releases, release) || (program.cmov && noCmov) ||
-          (program.msvcrt && noRuntime))
-        continue;
+      if (!program.last || !kit::ListHolds(program.releases, release) || (program.msvcrt && noRuntime)) continue;
       ++totals.programs;
       g_part.Format("\r\n== %s\r\nstep: last; a report that ends here was cut short by this program\r\n",
                     program.file);

@@ -8,10 +8,10 @@ program are the files it needs), the runner (runtests.exe), its processor
 probe (cmovprobe.exe), the manifest that the runner reads (manifest.txt: one
 "program FILE RELEASES KIND" line per program, in the table's order, with a
 flag "cmov" when the program or a file it needs holds an instruction
-that a 486 lacks: the disassembly says so, through objdump; such a program
-needs a processor with CMOV, Pentium Pro or later; and a flag "msvcrt" when
-it or a file it needs imports the C runtime DLL, which plain Windows 95
-lacks), the text for the maintainer
+that a 486 lacks: the disassembly says so, through objdump; such a test
+program carries them out itself on a processor without them; and a flag
+"msvcrt" when it or a file it needs imports the C runtime DLL, which plain
+Windows 95 lacks), the text for the maintainer
 (README.txt), the list of what the tests change on a machine
 (CHANGES.txt) and SHA256SUMS.txt. The archive holds the folder, laid out as
 the release package is (finish_package.py): entries in name order, each

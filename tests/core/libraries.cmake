@@ -10,6 +10,7 @@
 set(core_test_libs_channel_plan_test translator_rules)
 set(core_test_libs_kit_restart_rules_test kit_rules)
 set(core_test_libs_loop_index_test translator_rules)
+set(core_test_libs_old_processor_rules_test suite_old_processor_rules)
 set(core_test_libs_platform_family_rules_test suitelib_core)
 set(core_test_libs_registry_rules_test suitelib_core)
 set(core_test_libs_shared_format_test suitelib_core)

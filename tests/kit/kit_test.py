@@ -5,10 +5,11 @@ Unpacks the kit's archive into C:\\ of a fresh Wine prefix whose whole
 release is RELEASE (HKCU\\Software\\Wine "Version"), starts the runner from
 the kit's folder, and checks the report against the kit's manifest: every
 program is there once, with the result its row, the release and the
-processor (--cmov: whether the kit's probe finds CMOV; the manifest marks
-the programs that need it) and the C runtime DLL (--msvcrt: whether the
-runner finds msvcrt.dll; the stand-in kit's runner answers as a Windows 95
-without it; the manifest marks the programs that need it) call for,
+processor (--cmov: whether the kit's probe finds CMOV; the programs run
+either way, and say how many instructions were carried out for them) and
+the C runtime DLL (--msvcrt: whether the runner finds msvcrt.dll; the
+stand-in kit's runner answers as a Windows 95 without it; the manifest
+marks the programs that need it) call for,
 and the totals and the exit code agree with the results. Then, per --expect,
 what particular programs must show, and with --refusal that a second run on
 a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
@@ -38,8 +39,7 @@ import zipfile
 
 import restart_check
 
-RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "skipped-needs-cmov", "skipped-needs-msvcrt",
-           "not-run-needs-switch")
+RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "skipped-needs-msvcrt", "not-run-needs-switch")
 SUITE_KEY = r"HKLM\Software\Haldrun"
 
 failures = []
@@ -104,7 +104,7 @@ def read_report(folder):
             head.append(line)
             continue
         parts[current][1].append(line)
-        m = re.match(r"^(result|exit code|time|output|left behind|step): (.*)$", line)
+        m = re.match(r"^(result|exit code|time|carried out for the processor|output|left behind|step): (.*)$", line)
         if m and m.group(1) not in parts[current][2]:
             parts[current][2][m.group(1)] = m.group(2)
     return head, {k: (v[0], "\n".join(v[1]), v[2]) for k, v in parts.items()}, totals, text
@@ -175,7 +175,7 @@ def main():
         fail("the manifest marks no program as needing msvcrt.dll (the GoogleTest programs do)")
 
     counts = dict.fromkeys(RESULTS, 0)
-    for file, releases, kind, cmov, msvcrt in rows:
+    for file, releases, kind, _, msvcrt in rows:
         part = parts.get(file)
         if part is None:
             fail(f"{file} is not in the report")
@@ -186,13 +186,11 @@ def main():
             want = ("skipped-not-for-this-release",)
         elif msvcrt and args.msvcrt == "no":
             want = ("skipped-needs-msvcrt",)
-        elif cmov and args.cmov == "no":
-            want = ("skipped-needs-cmov",)
         elif kind == "last" and not last_step:
             want = ("not-run-needs-switch",)
         else:
             want = ("passed",) if args.all_pass else ("passed", "failed", "ended")
-            for field in ("exit code", "time", "output"):
+            for field in ("exit code", "time", "carried out for the processor", "output"):
                 if field not in part[2]:
                     fail(f"{file}: its part has no '{field}' line")
         if result not in want:
@@ -210,7 +208,7 @@ def main():
 
     want_totals = (f"totals: {len(rows)} programs: {counts['passed']} passed, {counts['failed']} failed, "
                    f"{counts['ended']} ended, {counts['skipped-not-for-this-release']} skipped-not-for-this-release, "
-                   f"{counts['skipped-needs-cmov']} skipped-needs-cmov, {counts['skipped-needs-msvcrt']} skipped-needs-msvcrt, "
+                   f"{counts['skipped-needs-msvcrt']} skipped-needs-msvcrt, "
                    f"{counts['not-run-needs-switch']} not-run-needs-switch")
     if totals != want_totals:
         fail(f"the report's last totals are\n  {totals}\nwant\n  {want_totals}")
