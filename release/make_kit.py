@@ -19,10 +19,16 @@ Windows line ends. Its bytes depend on the files alone. The manifest names the k
 by its version and a digest of its programs and files, so that a report
 says which build it came from.
 
+With --makensis and --self-extractor it also makes the kit as one
+self-extracting program (self_extractor.py, release/haldkit.nsi) of the
+folder's files, for the machines that open no zip.
+
 Usage: make_kit.py --list FILE --runner EXE --probe EXE --objdump OBJDUMP
                    --text FILE --changes FILE
                    --name NAME --version VERSION --folder DIR --zip FILE
-The entries' time is SOURCE_DATE_EPOCH when that is set, else 2000-01-01.
+                   [--makensis MAKENSIS --self-extractor EXE]
+The entries' time is SOURCE_DATE_EPOCH when that is set, else 2000-01-01;
+the files of the folder and of the self-extracting program carry it too.
 """
 import argparse
 import concurrent.futures
@@ -32,6 +38,7 @@ import shutil
 import sys
 
 from finish_package import entry_time, sums_text, windows_lines, write_archive
+import self_extractor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "imports"))
 from check_pe import first_beyond_486  # noqa: E402
@@ -78,6 +85,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option in ("--list", "--runner", "--probe", "--objdump", "--text", "--changes", "--name", "--version", "--folder", "--zip"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--makensis")
+    parser.add_argument("--self-extractor")
     args = parser.parse_args()
 
     programs, others = read_list(args.list)
@@ -120,6 +129,9 @@ def main():
     seconds = int(os.environ.get("SOURCE_DATE_EPOCH", FIXED_TIME))
     write_archive(args.zip, {f"{args.name}/{name}": data for name, data in files.items()}, entry_time(seconds),
                   level=6)
+    if args.self_extractor:
+        self_extractor.make(args.makensis, args.folder, list(files), args.version, args.self_extractor,
+                            args.self_extractor + ".scratch", seconds)
 
 
 if __name__ == "__main__":

@@ -13,8 +13,16 @@ a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
 report.
 
 Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
-                   --release RELEASE --archive ZIP [--switch S ...]
-                   [--cmov yes|no] [--all-pass] [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
+                   --release RELEASE --archive ZIP [--self-extractor EXE]
+                   [--switch S ...] [--cmov yes|no] [--all-pass]
+                   [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
+                   [--source DIR]
+--self-extractor: the kit is unpacked by its self-extracting program EXE,
+run silently into C:\HALDKIT, instead of from the archive; the folder must
+then hold the archive's files, the same bytes under the same long names,
+none of them read-only.
+--source: the source tree, whose absolute path the report must not hold
+(the test programs name their sources relative to it).
 --all-pass: every program that ran must have passed (the real kit).
 --expect PROGRAM=RESULT|TEXT|...: that program's result, and texts that its
 part of the report must hold.
@@ -98,6 +106,30 @@ def read_report(folder):
     return head, {k: (v[0], "\n".join(v[1]), v[2]) for k, v in parts.items()}, totals, text
 
 
+def unpack_by_self_extractor(prefix, program, archive, drive):
+    """Runs the self-extracting kit silently into C:\\HALDKIT; checks that the
+    folder holds the archive's files, and gives the folder."""
+    done = prefix.run(program, "/S", r"/D=C:\HALDKIT")
+    if done.returncode != 0:
+        sys.exit(f"{os.path.basename(program)} /S ended with {done.returncode}:\n{done.stdout[-3000:]}")
+    folder = os.path.join(drive, "HALDKIT")
+    want = {name.split("/", 1)[1]: name for name in archive.namelist() if not name.endswith("/")}
+    have = set(os.listdir(folder)) if os.path.isdir(folder) else set()
+    for name in sorted(set(want) - have):
+        fail(f"the self-extracting kit did not unpack {name}")
+    for name in sorted(have - set(want)):
+        fail(f"the self-extracting kit unpacked {name}, which the archive lacks")
+    for name in sorted(set(want) & have):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as f:
+            if f.read() != archive.read(want[name]):
+                fail(f"{name}: the self-extracting kit's bytes differ from the archive's")
+        # Wine reads a file without write permission as read-only.
+        if not os.stat(path).st_mode & 0o200:
+            fail(f"{name}: unpacked read-only")
+    return folder
+
+
 def show(name, part):
     print(f"--- {name} ---\n{part[1][:6000]}")
 
@@ -111,6 +143,8 @@ def main():
     parser.add_argument("--all-pass", action="store_true")
     parser.add_argument("--expect", action="append", default=[])
     parser.add_argument("--refusal", action="store_true")
+    parser.add_argument("--self-extractor")
+    parser.add_argument("--source")
     args = parser.parse_args()
 
     prefix = Prefix(args.wine_run, args.wine_root, args.prefix)
@@ -125,8 +159,11 @@ def main():
         tops = {name.split("/", 1)[0] for name in archive.namelist()}
         if len(tops) != 1:
             sys.exit(f"the archive holds {len(tops)} folders at its top, want one: {sorted(tops)}")
-        archive.extractall(drive)
-    folder = os.path.join(drive, tops.pop())
+        if args.self_extractor:
+            folder = unpack_by_self_extractor(prefix, args.self_extractor, archive, drive)
+        else:
+            archive.extractall(drive)
+            folder = os.path.join(drive, tops.pop())
 
     started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
     if started.stdout.strip():
@@ -201,6 +238,9 @@ def main():
                 fail(f"{name}: its part lacks '{piece}'")
         if len(failures) > before:
             show(name, part)
+
+    if args.source and os.path.abspath(args.source) in text:
+        fail(f"the report holds the source tree's absolute path {os.path.abspath(args.source)}")
 
     # What a test program left below the suite's key is gone again.
     if prefix.run("reg", "query", SUITE_KEY).returncode == 0:
