@@ -16,13 +16,23 @@ Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
                    --release RELEASE --archive ZIP [--self-extractor EXE]
                    [--switch S ...] [--cmov yes|no] [--all-pass]
                    [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
-                   [--source DIR]
+                   [--source DIR] [--locale LOCALE] [--read-only]
+                   [--installed-suite] [--unchanged]
 --self-extractor: the kit is unpacked by its self-extracting program EXE,
 run silently into C:\HALDKIT, instead of from the archive; the folder must
 then hold the archive's files, the same bytes under the same long names,
 none of them read-only.
 --source: the source tree, whose absolute path the report must not hold
 (the test programs name their sources relative to it).
+--locale: the Unix locale of every Wine process (LANG and LC_ALL), from
+which Wine takes the ANSI code page; the report's head must name it.
+--read-only: every file of the kit is read-only, as copied from a CD.
+--installed-suite: the suite's files are installed in the prefix before
+the run (as tests/support/suite_folders.cpp names them); the run must leave
+them as they were.
+--unchanged: the prefix's files and registry keys and values after the run
+are those before it, the kit's folder aside (CHANGES.txt: each program
+removes what it made).
 --all-pass: every program that ran must have passed (the real kit).
 --expect PROGRAM=RESULT|TEXT|...: that program's result, and texts that its
 part of the report must hold.
@@ -130,6 +140,83 @@ def unpack_by_self_extractor(prefix, program, archive, drive):
     return folder
 
 
+# The suite's installed files of --installed-suite, below the system folder:
+# one in each of its folders, and one of its programs.
+INSTALLED_SUITE = {r"Palvex\ZKinfo.ini": b"[Info]\r\nVersion=2.10\r\n",
+                   r"Palvex\Tember\ZKTEMBER.EXE": b"MZ installed",
+                   r"ZK2K.EXE": b"MZ installed"}
+
+# What Wine itself changes in a prefix while programs run: its own keys of
+# the session (the desktop's, the display devices' classes), and files of
+# its own.
+WINE_OWN_KEYS = ("software\\wine\\explorer", "system\\currentcontrolset\\control\\session manager\\environment",
+                 "software\\microsoft\\windows\\currentversion\\explorer\\mountpoints2",
+                 "system\\currentcontrolset\\control\\class\\")
+WINE_OWN_PATHS = ("windows/temp/", "windows/logs/")
+
+
+def system_folder(drive):
+    return os.path.join(drive, "windows", "system32")
+
+
+def install_suite(drive):
+    for name, data in INSTALLED_SUITE.items():
+        path = os.path.join(system_folder(drive), *name.split("\\"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+
+def check_installed_suite(drive):
+    for name, data in INSTALLED_SUITE.items():
+        path = os.path.join(system_folder(drive), *name.split("\\"))
+        try:
+            with open(path, "rb") as f:
+                if f.read() != data:
+                    fail(f"the installed suite's {name} was changed by the run")
+        except OSError:
+            fail(f"the installed suite's {name} is gone after the run")
+
+
+def snapshot(prefix, kit_folder):
+    """(files, keys and values) of the prefix, the kit's folder aside; the
+    registry as the server saves it when it ends."""
+    prefix.end()
+    drive = os.path.join(prefix.path, "drive_c")
+    files = set()
+    for top, folders, names in os.walk(drive):
+        if os.path.abspath(top) == os.path.abspath(kit_folder):
+            folders[:] = []
+            continue
+        for name in folders + names:
+            path = os.path.relpath(os.path.join(top, name), drive).replace(os.sep, "/")
+            if os.path.isdir(os.path.join(top, name)):
+                path += "/"
+            if not path.lower().startswith(WINE_OWN_PATHS):
+                files.add(path)
+    entries = set()
+    for hive in ("system.reg", "user.reg"):
+        key = None
+        with open(os.path.join(prefix.path, hive), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if line.startswith("["):
+                    key = line[1:line.rfind("]")].replace("\\\\", "\\").lower()
+                    if not key.startswith(WINE_OWN_KEYS):
+                        entries.add(f"{hive}: [{key}]")
+                elif key is not None and not key.startswith(WINE_OWN_KEYS) and line[:1] in ('"', "@"):
+                    name = line.split("=", 1)[0] if line[0] == "@" else line[:line.find('"', 1) + 1]
+                    entries.add(f"{hive}: [{key}] {name.lower()}")
+    return files, entries
+
+
+def compare_snapshots(before, after):
+    for what, was, now in (("file or folder", before[0], after[0]), ("registry entry", before[1], after[1])):
+        for entry in sorted(now - was):
+            fail(f"the run left the {what} {entry}")
+        for entry in sorted(was - now):
+            fail(f"the run removed the {what} {entry}")
+
+
 def show(name, part):
     print(f"--- {name} ---\n{part[1][:6000]}")
 
@@ -145,9 +232,15 @@ def main():
     parser.add_argument("--refusal", action="store_true")
     parser.add_argument("--self-extractor")
     parser.add_argument("--source")
+    parser.add_argument("--locale")
+    parser.add_argument("--read-only", action="store_true")
+    parser.add_argument("--installed-suite", action="store_true")
+    parser.add_argument("--unchanged", action="store_true")
     args = parser.parse_args()
 
     prefix = Prefix(args.wine_run, args.wine_root, args.prefix)
+    if args.locale:
+        prefix.env.update(LANG=args.locale, LC_ALL=args.locale)
     prefix.fresh()
     # The first start makes the prefix; the release then holds for every
     # program of it.
@@ -164,6 +257,13 @@ def main():
         else:
             archive.extractall(drive)
             folder = os.path.join(drive, tops.pop())
+    if args.read_only:
+        # Wine reads a file without write permission as read-only.
+        for name in os.listdir(folder):
+            os.chmod(os.path.join(folder, name), 0o444)
+    if args.installed_suite:
+        install_suite(drive)
+    before = snapshot(prefix, folder) if args.unchanged else None
 
     started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
     if started.stdout.strip():
@@ -176,6 +276,10 @@ def main():
         fail(f"the report's head names another release than {args.release}")
     if "Wine: yes, " not in text:
         fail("the report does not say that Wine runs it")
+    if args.locale:
+        page = {"ja_JP.UTF-8": "932", "zh_CN.UTF-8": "936", "ko_KR.UTF-8": "949", "zh_TW.UTF-8": "950"}[args.locale]
+        if not any(line.startswith(f"ANSI code page: {page} ") for line in head):
+            fail(f"the report's head does not name the ANSI code page {page} of {args.locale}")
     if not any(line.startswith(f"CMOV: {args.cmov} (") for line in head):
         fail(f"the report's head does not say 'CMOV: {args.cmov}'")
     if not any(row[3] for row in rows):
@@ -245,6 +349,11 @@ def main():
     # What a test program left below the suite's key is gone again.
     if prefix.run("reg", "query", SUITE_KEY).returncode == 0:
         fail(f"{SUITE_KEY} is still there after the run")
+
+    if args.installed_suite:
+        check_installed_suite(drive)
+    if before is not None:
+        compare_snapshots(before, snapshot(prefix, folder))
 
     if args.refusal:
         prefix.run("reg", "add", SUITE_KEY + r"\Video", "/v", "Owner", "/d", "somebody", "/f")
