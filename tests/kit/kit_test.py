@@ -263,7 +263,16 @@ def main():
             os.chmod(os.path.join(folder, name), 0o444)
     if args.installed_suite:
         install_suite(drive)
-    before = snapshot(prefix, folder) if args.unchanged else None
+    machine_before = snapshot(prefix, folder) if args.unchanged else None
+
+    # The maintainer reads the texts in Notepad, 80 columns wide.
+    for text_name in ("README.txt", "CHANGES.txt"):
+        with open(os.path.join(folder, text_name), encoding="latin-1") as f:
+            for number, line in enumerate(f, 1):
+                if len(line.rstrip("\r\n")) > 79:
+                    fail(f"{text_name}:{number} is wider than Notepad's 80 columns: {line.rstrip()}")
+                if "@" in line and line.strip().startswith("@") and line.strip().endswith("@"):
+                    fail(f"{text_name}:{number} is a line the build did not fill in: {line.strip()}")
 
     started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
     if started.stdout.strip():
@@ -352,8 +361,8 @@ def main():
 
     if args.installed_suite:
         check_installed_suite(drive)
-    if before is not None:
-        compare_snapshots(before, snapshot(prefix, folder))
+    if machine_before is not None:
+        compare_snapshots(machine_before, snapshot(prefix, folder))
 
     if args.refusal:
         prefix.run("reg", "add", SUITE_KEY + r"\Video", "/v", "Owner", "/d", "somebody", "/f")
