@@ -6,11 +6,9 @@
 ; (NSIS's CRC of the whole program, which cannot be switched off), so a
 ; damaged copy says so and unpacks nothing.
 ;
-; Its start-up code is NSIS's own, as the distribution builds it: Debian's
-; stubs are compiled for the Pentium Pro and hold CMOV (20 in the LZMA
-; stub), so this program needs a Pentium Pro, Pentium II, K6-III, Athlon
-; or later, as most of the kit's test programs do. On a 486, a Pentium or a
-; K6-2 the kit is copied as its folder (README.txt says how).
+; Its start-up code is NSIS's own, made 486 code by the build
+; (release/stub_486.py): the distribution's stubs are compiled for the
+; Pentium Pro.
 ;
 ; Silently, into a folder of one's own (the /D= switch last, no quotes, even
 ; with blanks in the name):

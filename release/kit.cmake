@@ -75,6 +75,7 @@ function(suite_add_kit target table name probe)
             ${PROJECT_SOURCE_DIR}/tests/kit/changes.txt
             ${PROJECT_SOURCE_DIR}/release/make_kit.py ${PROJECT_SOURCE_DIR}/release/finish_package.py
             ${PROJECT_SOURCE_DIR}/release/self_extractor.py ${PROJECT_SOURCE_DIR}/release/haldkit.nsi
+            ${PROJECT_SOURCE_DIR}/release/stub_486.py
             ${PROJECT_SOURCE_DIR}/tests/imports/check_pe.py
     BYPRODUCTS ${folder}
     COMMENT "Making the test kit ${name}"

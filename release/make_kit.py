@@ -193,7 +193,7 @@ def main():
         for name, data in subset.items():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
-        self_extractor.make(args.makensis, folder, list(subset), args.version, floppy_out, floppy_out + ".scratch",
+        self_extractor.make(args.makensis, args.objdump, folder, list(subset), args.version, floppy_out, floppy_out + ".scratch",
                             seconds)
         shutil.rmtree(folder)
         return os.path.getsize(floppy_out)
@@ -217,7 +217,7 @@ def main():
     write_archive(args.zip, {f"{args.name}/{name}": data for name, data in files.items()}, entry_time(seconds),
                   level=6)
     if args.self_extractor:
-        self_extractor.make(args.makensis, args.folder, list(files), args.version, args.self_extractor,
+        self_extractor.make(args.makensis, args.objdump, args.folder, list(files), args.version, args.self_extractor,
                             args.self_extractor + ".scratch", seconds)
 
 
