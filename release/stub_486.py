@@ -124,6 +124,7 @@ def rewrite(objdump, path):
     reached = targets(code, data, vaddr, vaddr + vsize)
     cave = vaddr + vsize
     limit = vaddr + rsize
+    taken = 0  # the end of the last window: windows never overlap
     for index, (address, raw, _, _) in enumerate(code):
         if not is_cmov(raw):
             continue
@@ -133,6 +134,9 @@ def rewrite(objdump, path):
         first, end = span
         start = code[first][0]
         back = code[end - 1][0] + len(code[end - 1][1])
+        if start < taken:
+            return None
+        taken = back
         piece = b"".join(for_486(code[i][1]) if is_cmov(code[i][1]) else code[i][1] for i in range(first, end))
         piece += b"\xE9" + struct.pack("<i", back - (cave + len(piece) + 5))
         if cave + len(piece) > limit:

@@ -21,7 +21,8 @@ Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
 --self-extractor: the kit is unpacked by its self-extracting program EXE,
 run silently into C:\HALDKIT, instead of from the archive; the folder must
 then hold the archive's files, the same bytes under the same long names,
-none of them read-only.
+none of them read-only. A copy of EXE with one byte of its packed files
+changed must refuse to unpack.
 --source: the source tree, whose absolute path the report must not hold
 (the test programs name their sources relative to it).
 --locale: the Unix locale of every Wine process (LANG and LC_ALL), from
@@ -118,7 +119,18 @@ def read_report(folder):
 
 def unpack_by_self_extractor(prefix, program, archive, drive):
     """Runs the self-extracting kit silently into C:\\HALDKIT; checks that the
-    folder holds the archive's files, and gives the folder."""
+    folder holds the archive's files, and gives the folder. First a copy
+    with one byte of its packed files changed must refuse to unpack."""
+    damaged = os.path.join(drive, "DAMAGED.EXE")
+    with open(program, "rb") as f:
+        data = bytearray(f.read())
+    data[len(data) * 3 // 4] ^= 0x01
+    with open(damaged, "wb") as f:
+        f.write(data)
+    refused = prefix.run(damaged, "/S", r"/D=C:\DAMAGED")
+    if refused.returncode == 0 or os.path.exists(os.path.join(drive, "DAMAGED")):
+        fail(f"a damaged copy of {os.path.basename(program)} unpacked (exit code {refused.returncode})")
+    os.remove(damaged)
     done = prefix.run(program, "/S", r"/D=C:\HALDKIT")
     if done.returncode != 0:
         sys.exit(f"{os.path.basename(program)} /S ended with {done.returncode}:\n{done.stdout[-3000:]}")
