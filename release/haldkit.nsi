@@ -13,8 +13,8 @@
 ; Silently, into a folder of one's own (the /D= switch last, no quotes, even
 ; with blanks in the name):
 ;   HALDKIT.EXE /S /D=C:\HALDKIT
-; A silent run only unpacks; /RUN also starts runtests.exe in the folder and
-; waits for it.
+; A silent run only unpacks; /RUN also starts runtests.exe in the folder,
+; waits for it and ends with its exit code.
 ;
 ; release/make_kit.py builds it with makensis, with FILES naming the list
 ; of the kit's files (one File line each, in name order), VERSION and
@@ -68,7 +68,8 @@ Function .onInstSuccess
   ClearErrors
   ${GetOptions} $0 "/RUN" $1
   ${IfNot} ${Errors}
-    ExecWait '"$INSTDIR\runtests.exe"'
+    ExecWait '"$INSTDIR\runtests.exe"' $2
+    SetErrorLevel $2
     Return
   ${EndIf}
   MessageBox MB_YESNO|MB_ICONQUESTION "The test kit is in $INSTDIR.$\r$\n$\r$\n\

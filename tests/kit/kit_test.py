@@ -22,7 +22,9 @@ Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
 run silently into C:\HALDKIT, instead of from the archive; the folder must
 then hold the archive's files, the same bytes under the same long names,
 none of them read-only. A copy of EXE with one byte of its packed files
-changed must refuse to unpack.
+changed must refuse to unpack. The runner is then started by EXE itself
+(/S /RUN, unpacking once more over the files), whose exit code is the
+runner's.
 --source: the source tree, whose absolute path the report must not hold
 (the test programs name their sources relative to it).
 --locale: the Unix locale of every Wine process (LANG and LC_ALL), from
@@ -286,7 +288,10 @@ def main():
                 if "@" in line and line.strip().startswith("@") and line.strip().endswith("@"):
                     fail(f"{text_name}:{number} is a line the build did not fill in: {line.strip()}")
 
-    started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
+    if args.self_extractor:
+        started = prefix.run(args.self_extractor, "/S", "/RUN", r"/D=C:\HALDKIT")
+    else:
+        started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
     if started.stdout.strip():
         print(f"Wine said:\n{started.stdout[-3000:]}")
     rows = read_manifest(folder)
