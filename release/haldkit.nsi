@@ -42,6 +42,8 @@ InstallDir "C:\HALDKIT"
 DirText "The test kit unpacks into this folder. Its runner is runtests.exe there; \
          README.txt says what to do next." "Folder for the test kit"
 ShowInstDetails show
+; Unpacked, the window closes and the question about the runner follows.
+AutoCloseWindow true
 BrandingText " "
 
 Page directory
