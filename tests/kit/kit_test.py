@@ -24,7 +24,8 @@ then hold the archive's files, the same bytes under the same long names,
 none of them read-only. A copy of EXE with one byte of its packed files
 changed must refuse to unpack. The runner is then started by EXE itself
 (/S /RUN, unpacking once more over the files), whose exit code is the
-runner's.
+runner's, and its report's results must be those of the archive's kit run
+in a prefix of its own.
 --source: the source tree, whose absolute path the report must not hold
 (the test programs name their sources relative to it).
 --locale: the Unix locale of every Wine process (LANG and LC_ALL), from
@@ -231,6 +232,23 @@ def compare_snapshots(before, after):
             fail(f"the run removed the {what} {entry}")
 
 
+def results_from_archive(args):
+    """{program: result} of the report that the archive's kit writes in a
+    fresh prefix of its own, of the same release."""
+    prefix = Prefix(args.wine_run, args.wine_root, args.prefix + "_archive")
+    prefix.fresh()
+    prefix.run("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", args.release, "/f")
+    drive = os.path.join(prefix.path, "drive_c")
+    with zipfile.ZipFile(args.archive) as archive:
+        archive.extractall(drive)
+        folder = os.path.join(drive, archive.namelist()[0].split("/", 1)[0])
+    prefix.run(os.path.join(folder, "runtests.exe"), folder=folder)
+    _, parts, _, _ = read_report(folder)
+    prefix.end()
+    shutil.rmtree(prefix.path, ignore_errors=True)
+    return {name: part[2].get("result") for name, part in parts.items()}
+
+
 def show(name, part):
     print(f"--- {name} ---\n{part[1][:6000]}")
 
@@ -368,6 +386,13 @@ def main():
                 fail(f"{name}: its part lacks '{piece}'")
         if len(failures) > before:
             show(name, part)
+
+    if args.self_extractor:
+        from_archive = results_from_archive(args)
+        for name in sorted(set(from_archive) | set(parts)):
+            mine = parts[name][2].get("result") if name in parts else None
+            if mine != from_archive.get(name):
+                fail(f"{name}: the self-extracting kit's report says {mine}, the archive's {from_archive.get(name)}")
 
     if args.source and os.path.abspath(args.source) in text:
         fail(f"the report holds the source tree's absolute path {os.path.abspath(args.source)}")
