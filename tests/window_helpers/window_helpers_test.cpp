@@ -395,9 +395,9 @@ HBITMAP TwoColourBitmap(COLORREF a, COLORREF b, bool leftRight, int width = 16, 
 bool Alive(HBITMAP bitmap) { return GetObjectType(bitmap) == OBJ_BITMAP; }
 
 // Whether text drawn in the font of a device context like dc shows pixels of
-// exactly its colour: a font drawn smoothed (the system font of the
-// double-byte Wine prefixes seen, Japanese and Korean) blends every pixel
-// of it with the background.
+// exactly its colour. A font drawn smoothed blends every pixel of it with
+// the background, and which face the system font is depends on the code
+// page: a double-byte one may get a smoothed TrueType face.
 bool TextShowsItsOwnColour(HDC dc, const char* text, COLORREF colour) {
   const suite::CreatedDc memory(CreateCompatibleDC(dc));
   const suite::GdiObject bitmap(CreateCompatibleBitmap(dc, 64, 64));
@@ -527,8 +527,9 @@ TEST_F(Dialog, DrawImageWithCaptionStretchesBothBitmapsAndTakesThemOver) {
   // The caption is found by the pixels of its exact colour, which a smoothed
   // font never draws: then its place cannot be measured here.
   if (!TextShowsItsOwnColour(dc.get(), "Hi", textColour))
-    GTEST_SKIP() << "this machine draws its system font smoothed (code page " << GetACP()
-                 << "): no pixel of the caption has its exact colour, so its place is not measured";
+    GTEST_SKIP() << "text in this machine's system font (code page " << GetACP()
+                 << ") shows no pixel of the exact colour asked for (smoothed, or no glyphs): "
+                 << "the caption's place cannot be measured";
 
   // The caption: centred on x + 16, the text's top at y + 16 - 9, its grey
   // shadow one row lower (the text covers most of the shadow; its lowest row
