@@ -23,6 +23,8 @@ bool OnWine() {
   return releases::WineVersion() != nullptr;
 }
 
+bool RunsAlone() { return !OnWine() || BuildFolder().empty(); }
+
 namespace {
 
 // The file of that name in this program's folder, or empty when there is none.
@@ -143,7 +145,11 @@ std::string ScratchFolder(const std::string& tag) {
 }
 
 bool CopyFileTo(const std::string& from, const std::string& to) {
-  return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
+  if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) return false;
+  const DWORD attributes = GetFileAttributesA(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesA(to.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+  return true;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& content) {
@@ -171,13 +177,33 @@ std::string ThisRelease() {
   return release ? release->name : std::string();
 }
 
+namespace {
+
+// The release settings this program made (AppDefaults keys below
+// HKEY_CURRENT_USER), removed when it ends: the names are its own, so no
+// other program of the prefix needs them then.
+struct ReleaseSettings {
+  std::vector<std::string> keys;
+  ~ReleaseSettings() {
+    for (const std::string& key : keys) RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+  }
+};
+ReleaseSettings g_releaseSettings;
+
+}  // namespace
+
 bool EmulateRelease(const std::string& programFileName, const std::string& release) {
   if (!OnWine()) return release.empty() || release == ThisRelease();
   const std::string keyPath = "Software\\Wine\\AppDefaults\\" + programFileName;
+  std::vector<std::string>& made = g_releaseSettings.keys;
+  for (size_t i = 0; i < made.size(); ++i) {
+    if (lstrcmpiA(made[i].c_str(), keyPath.c_str()) == 0) made.erase(made.begin() + static_cast<long>(i--));
+  }
   if (release.empty()) {
     RegDeleteKeyA(HKEY_CURRENT_USER, keyPath.c_str());
     return true;
   }
+  made.push_back(keyPath);
   suite::RegKey key;
   if (suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                                   nullptr, key.put(), nullptr)) != ERROR_SUCCESS)

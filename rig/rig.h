@@ -21,6 +21,15 @@ std::string WindowsPath(const std::string& unixPath);
 // ntdll exports at all), unless SUITE_AS_REAL_WINDOWS is set.
 bool OnWine();
 
+// Whether this program is the only test program at work on the machine:
+// on a real Windows and in the test kit under Wine alike (the kit's runner
+// starts one program at a time, from a folder that is no build folder);
+// not for a program of the build tree under Wine, which ctest runs beside
+// others in one prefix. Only a program that runs alone guards the suite's
+// installed files and removes what tests share (a parent key, the suite's
+// folders): in a shared prefix another test may be about to use them.
+bool RunsAlone();
+
 // A file of the build by its path relative to the build folder, as the
 // build's definitions give it (e.g. "translator/regmigrate.exe"): the file
 // of that name beside this program when there is one (the test kit's one
@@ -54,7 +63,9 @@ std::string ScratchRoot();
 bool Exists(const std::string& path);
 // Deletes a folder with everything in it (read-only entries and folders too).
 void RemoveTree(const std::string& folder);
-// Copies a file; false on failure.
+// Copies a file; false on failure. The copy is the test's own and never
+// read-only, whatever the original (a kit copied from a CD is read-only
+// throughout), so that its clean-up can delete it.
 bool CopyFileTo(const std::string& from, const std::string& to);
 // Writes a whole file; false on failure.
 bool WriteWholeFile(const std::string& path, const std::string& content);
@@ -65,7 +76,8 @@ std::string ReadWholeFile(const std::string& path);
 // next start: "win95", "win98", "winme", "nt40", "win2k", "winxp". An empty
 // release removes the setting. That is Wine's setting (AppDefaults): on a
 // real Windows only its own release can be had (true), any other gives
-// false, and nothing is written.
+// false, and nothing is written. A setting that is not removed again is
+// removed when this program ends.
 bool EmulateRelease(const std::string& programFileName, const std::string& release);
 
 // The release this program runs on, as EmulateRelease names them; empty for

@@ -15,9 +15,20 @@ struct Case {
   const char* name;
 };
 
-void ExpectNames(suite_test::Caller caller, const Case* cases, size_t count, LeadByteRule isLead) {
+// Whether the text holds a byte that the rule takes for a lead byte.
+bool HoldsLeadByte(const char* text, LeadByteRule isLead) {
+  for (; *text != '\0'; ++text) {
+    if (isLead(static_cast<unsigned char>(*text))) return true;
+  }
+  return false;
+}
+
+// singleByteOnly: the rows that the rule reads as single-byte texts only.
+void ExpectNames(suite_test::Caller caller, const Case* cases, size_t count, LeadByteRule isLead,
+                 bool singleByteOnly = false) {
   const auto trace = caller.Trace();
   for (size_t i = 0; i < count; ++i) {
+    if (singleByteOnly && HoldsLeadByte(cases[i].exeFile, isLead)) continue;
     SCOPED_TRACE(suite_test::RowTrace("exeFile", cases[i].exeFile));
     const char* got = ShellFileNameOf(cases[i].exeFile, isLead);
     EXPECT_STREQ(cases[i].name, got);
@@ -44,8 +55,11 @@ TEST(ShellFileName, SingleByteTexts) {
     SCOPED_TRACE("no lead bytes");
     ExpectNames(SUITE_HERE, cases, sizeof cases / sizeof cases[0], NoLeadBytes);
   }
+  // The machine's own rule (the native build's is single-byte) on the rows
+  // that are single-byte texts in its code page too: in 932 the last row
+  // is one character and a name (DoubleByteTexts).
   SCOPED_TRACE("lead bytes of the code page");
-  ExpectNames(SUITE_HERE, cases, sizeof cases / sizeof cases[0], AnsiLeadByte);  // the native build is single-byte
+  ExpectNames(SUITE_HERE, cases, sizeof cases / sizeof cases[0], AnsiLeadByte, true);
 }
 
 // 0x95 0x5C is one character; only a backslash that stands as a character

@@ -15,6 +15,8 @@ struct ContainsCase {
   int answer;
 };
 
+// Single-byte texts, read with the single-byte rule whatever the machine's
+// code page (in 932 0xE9 would begin a character).
 TEST(ContainsNoCase, Table) {
   const ContainsCase cases[] = {
       {"Setup\\readme.txt", "README", 1},
@@ -38,7 +40,7 @@ TEST(ContainsNoCase, Table) {
       {"abc", "d", 0},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    EXPECT_EQ(cases[i].answer, ContainsNoCase(cases[i].text, cases[i].pattern))
+    EXPECT_EQ(cases[i].answer, ContainsNoCase(cases[i].text, cases[i].pattern, NoLeadBytes))
         << RowTrace("text", cases[i].text, "pattern", cases[i].pattern);
   }
   EXPECT_EQ(0, ContainsNoCase(nullptr, "a"));

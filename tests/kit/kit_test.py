@@ -22,9 +22,31 @@ FAKEPROC keeps restarter's mutex held so that the step must not run;
 elsewhere the step must say why it did not run.
 
 Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
-                   --release RELEASE --archive ZIP [--switch S ...]
-                   [--cmov yes|no] [--msvcrt yes|no] [--all-pass] [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
+                   --release RELEASE --archive ZIP [--self-extractor EXE]
+                   [--switch S ...] [--cmov yes|no] [--msvcrt yes|no] [--all-pass]
+                   [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
                    [--shells FAKEPROC WINDOW_HELPER | --hold-mutex FAKEPROC]
+                   [--source DIR] [--locale LOCALE] [--read-only]
+                   [--installed-suite] [--unchanged]
+--self-extractor: the kit is unpacked by its self-extracting program EXE,
+run silently into C:\HALDKIT, instead of from the archive; the folder must
+then hold the archive's files, the same bytes under the same long names,
+none of them read-only. A copy of EXE with one byte of its packed files
+changed must refuse to unpack. The runner is then started by EXE itself
+(/S /RUN, unpacking once more over the files), whose exit code is the
+runner's, and its report's results must be those of the archive's kit run
+in a prefix of its own.
+--source: the source tree, whose absolute path the report must not hold
+(the test programs name their sources relative to it).
+--locale: the Unix locale of every Wine process (LANG and LC_ALL), from
+which Wine takes the ANSI code page; the report's head must name it.
+--read-only: every file of the kit is read-only, as copied from a CD.
+--installed-suite: the suite's files are installed in the prefix before
+the run (as tests/support/suite_folders.cpp names them); the run must leave
+them as they were.
+--unchanged: the prefix's files and registry keys and values after the run
+are those before it, the kit's folder aside (CHANGES.txt: each program
+removes what it made).
 --all-pass: every program that ran must have passed (the real kit).
 --expect PROGRAM=RESULT|TEXT|...: that program's result, and texts that its
 part of the report must hold.
@@ -110,6 +132,135 @@ def read_report(folder):
     return head, {k: (v[0], "\n".join(v[1]), v[2]) for k, v in parts.items()}, totals, text
 
 
+def unpack_by_self_extractor(prefix, program, archive, drive):
+    """Runs the self-extracting kit silently into C:\\HALDKIT; checks that the
+    folder holds the archive's files, and gives the folder. First a copy
+    with one byte of its packed files changed must refuse to unpack."""
+    damaged = os.path.join(drive, "DAMAGED.EXE")
+    with open(program, "rb") as f:
+        data = bytearray(f.read())
+    data[len(data) * 3 // 4] ^= 0x01
+    with open(damaged, "wb") as f:
+        f.write(data)
+    refused = prefix.run(damaged, "/S", r"/D=C:\DAMAGED")
+    if refused.returncode == 0 or os.path.exists(os.path.join(drive, "DAMAGED")):
+        fail(f"a damaged copy of {os.path.basename(program)} unpacked (exit code {refused.returncode})")
+    os.remove(damaged)
+    done = prefix.run(program, "/S", r"/D=C:\HALDKIT")
+    if done.returncode != 0:
+        sys.exit(f"{os.path.basename(program)} /S ended with {done.returncode}:\n{done.stdout[-3000:]}")
+    folder = os.path.join(drive, "HALDKIT")
+    want = {name.split("/", 1)[1]: name for name in archive.namelist() if not name.endswith("/")}
+    have = set(os.listdir(folder)) if os.path.isdir(folder) else set()
+    for name in sorted(set(want) - have):
+        fail(f"the self-extracting kit did not unpack {name}")
+    for name in sorted(have - set(want)):
+        fail(f"the self-extracting kit unpacked {name}, which the archive lacks")
+    for name in sorted(set(want) & have):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as f:
+            if f.read() != archive.read(want[name]):
+                fail(f"{name}: the self-extracting kit's bytes differ from the archive's")
+        # Wine reads a file without write permission as read-only.
+        if not os.stat(path).st_mode & 0o200:
+            fail(f"{name}: unpacked read-only")
+    return folder
+
+
+# The suite's installed files of --installed-suite, below the system folder:
+# one in each of its folders, and one of its programs.
+INSTALLED_SUITE = {r"Palvex\ZKinfo.ini": b"[Info]\r\nVersion=2.10\r\n",
+                   r"Palvex\Tember\ZKTEMBER.EXE": b"MZ installed",
+                   r"ZK2K.EXE": b"MZ installed"}
+
+# What Wine itself changes in a prefix while programs run: its own keys of
+# the session (the desktop's, the display devices' classes), and files of
+# its own.
+WINE_OWN_KEYS = ("software\\wine\\explorer", "system\\currentcontrolset\\control\\session manager\\environment",
+                 "software\\microsoft\\windows\\currentversion\\explorer\\mountpoints2",
+                 "system\\currentcontrolset\\control\\class\\")
+WINE_OWN_PATHS = ("windows/temp/", "windows/logs/")
+
+
+def system_folder(drive):
+    return os.path.join(drive, "windows", "system32")
+
+
+def install_suite(drive):
+    for name, data in INSTALLED_SUITE.items():
+        path = os.path.join(system_folder(drive), *name.split("\\"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+
+def check_installed_suite(drive):
+    for name, data in INSTALLED_SUITE.items():
+        path = os.path.join(system_folder(drive), *name.split("\\"))
+        try:
+            with open(path, "rb") as f:
+                if f.read() != data:
+                    fail(f"the installed suite's {name} was changed by the run")
+        except OSError:
+            fail(f"the installed suite's {name} is gone after the run")
+
+
+def snapshot(prefix, kit_folder):
+    """(files, keys and values) of the prefix, the kit's folder aside; the
+    registry as the server saves it when it ends."""
+    prefix.end()
+    drive = os.path.join(prefix.path, "drive_c")
+    files = set()
+    for top, folders, names in os.walk(drive):
+        if os.path.abspath(top) == os.path.abspath(kit_folder):
+            folders[:] = []
+            continue
+        for name in folders + names:
+            path = os.path.relpath(os.path.join(top, name), drive).replace(os.sep, "/")
+            if os.path.isdir(os.path.join(top, name)):
+                path += "/"
+            if not path.lower().startswith(WINE_OWN_PATHS):
+                files.add(path)
+    entries = set()
+    for hive in ("system.reg", "user.reg"):
+        key = None
+        with open(os.path.join(prefix.path, hive), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if line.startswith("["):
+                    key = line[1:line.rfind("]")].replace("\\\\", "\\").lower()
+                    if not key.startswith(WINE_OWN_KEYS):
+                        entries.add(f"{hive}: [{key}]")
+                elif key is not None and not key.startswith(WINE_OWN_KEYS) and line[:1] in ('"', "@"):
+                    name = line.split("=", 1)[0] if line[0] == "@" else line[:line.find('"', 1) + 1]
+                    entries.add(f"{hive}: [{key}] {name.lower()}")
+    return files, entries
+
+
+def compare_snapshots(before, after):
+    for what, was, now in (("file or folder", before[0], after[0]), ("registry entry", before[1], after[1])):
+        for entry in sorted(now - was):
+            fail(f"the run left the {what} {entry}")
+        for entry in sorted(was - now):
+            fail(f"the run removed the {what} {entry}")
+
+
+def results_from_archive(args):
+    """{program: result} of the report that the archive's kit writes in a
+    fresh prefix of its own, of the same release."""
+    prefix = Prefix(args.wine_run, args.wine_root, args.prefix + "_archive")
+    prefix.fresh()
+    prefix.run("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", args.release, "/f")
+    drive = os.path.join(prefix.path, "drive_c")
+    with zipfile.ZipFile(args.archive) as archive:
+        archive.extractall(drive)
+        folder = os.path.join(drive, archive.namelist()[0].split("/", 1)[0])
+    prefix.run(os.path.join(folder, "runtests.exe"), folder=folder)
+    _, parts, _, _ = read_report(folder)
+    prefix.end()
+    shutil.rmtree(prefix.path, ignore_errors=True)
+    return {name: part[2].get("result") for name, part in parts.items()}
+
+
 def show(name, part):
     print(f"--- {name} ---\n{part[1][:6000]}")
 
@@ -126,9 +277,17 @@ def main():
     parser.add_argument("--refusal", action="store_true")
     parser.add_argument("--shells", nargs=2, metavar=("FAKEPROC", "WINDOW_HELPER"))
     parser.add_argument("--hold-mutex", metavar="FAKEPROC")
+    parser.add_argument("--self-extractor")
+    parser.add_argument("--source")
+    parser.add_argument("--locale")
+    parser.add_argument("--read-only", action="store_true")
+    parser.add_argument("--installed-suite", action="store_true")
+    parser.add_argument("--unchanged", action="store_true")
     args = parser.parse_args()
 
     prefix = Prefix(args.wine_run, args.wine_root, args.prefix)
+    if args.locale:
+        prefix.env.update(LANG=args.locale, LC_ALL=args.locale)
     prefix.fresh()
     # The first start makes the prefix; the release then holds for every
     # program of it.
@@ -140,8 +299,27 @@ def main():
         tops = {name.split("/", 1)[0] for name in archive.namelist()}
         if len(tops) != 1:
             sys.exit(f"the archive holds {len(tops)} folders at its top, want one: {sorted(tops)}")
-        archive.extractall(drive)
-    folder = os.path.join(drive, tops.pop())
+        if args.self_extractor:
+            folder = unpack_by_self_extractor(prefix, args.self_extractor, archive, drive)
+        else:
+            archive.extractall(drive)
+            folder = os.path.join(drive, tops.pop())
+    if args.read_only:
+        # Wine reads a file without write permission as read-only.
+        for name in os.listdir(folder):
+            os.chmod(os.path.join(folder, name), 0o444)
+    if args.installed_suite:
+        install_suite(drive)
+    machine_before = snapshot(prefix, folder) if args.unchanged else None
+
+    # The maintainer reads the texts in Notepad, 80 columns wide.
+    for text_name in ("README.txt", "CHANGES.txt"):
+        with open(os.path.join(folder, text_name), encoding="latin-1") as f:
+            for number, line in enumerate(f, 1):
+                if len(line.rstrip("\r\n")) > 79:
+                    fail(f"{text_name}:{number} is wider than Notepad's 80 columns: {line.rstrip()}")
+                if "@" in line and line.strip().startswith("@") and line.strip().endswith("@"):
+                    fail(f"{text_name}:{number} is a line the build did not fill in: {line.strip()}")
 
     last_step = "/last" in args.switch
     restart = holder = None
@@ -153,7 +331,10 @@ def main():
             restart.before()
         else:
             sys.exit("a kit with restarter.exe run with /last on 98 or ME needs --shells or --hold-mutex")
-    started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
+    if args.self_extractor:
+        started = prefix.run(args.self_extractor, "/S", "/RUN", r"/D=C:\HALDKIT")
+    else:
+        started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
     if started.stdout.strip():
         print(f"Wine said:\n{started.stdout[-3000:]}")
     rows = read_manifest(folder)
@@ -164,6 +345,10 @@ def main():
         fail(f"the report's head names another release than {args.release}")
     if "Wine: yes, " not in text:
         fail("the report does not say that Wine runs it")
+    if args.locale:
+        page = {"ja_JP.UTF-8": "932", "zh_CN.UTF-8": "936", "ko_KR.UTF-8": "949", "zh_TW.UTF-8": "950"}[args.locale]
+        if not any(line.startswith(f"ANSI code page: {page} ") for line in head):
+            fail(f"the report's head does not name the ANSI code page {page} of {args.locale}")
     if not any(line.startswith(f"CMOV: {args.cmov} (") for line in head):
         fail(f"the report's head does not say 'CMOV: {args.cmov}'")
     if not any(row[3] for row in rows):
@@ -237,9 +422,24 @@ def main():
     elif last_step:
         restart_check.step_not_run(prefix, args.release, folder, text, fail, holder)
 
+    if args.self_extractor:
+        from_archive = results_from_archive(args)
+        for name in sorted(set(from_archive) | set(parts)):
+            mine = parts[name][2].get("result") if name in parts else None
+            if mine != from_archive.get(name):
+                fail(f"{name}: the self-extracting kit's report says {mine}, the archive's {from_archive.get(name)}")
+
+    if args.source and os.path.abspath(args.source) in text:
+        fail(f"the report holds the source tree's absolute path {os.path.abspath(args.source)}")
+
     # What a test program left below the suite's key is gone again.
     if prefix.run("reg", "query", SUITE_KEY).returncode == 0:
         fail(f"{SUITE_KEY} is still there after the run")
+
+    if args.installed_suite:
+        check_installed_suite(drive)
+    if machine_before is not None:
+        compare_snapshots(machine_before, snapshot(prefix, folder))
 
     if args.refusal:
         prefix.run("reg", "add", SUITE_KEY + r"\Video", "/v", "Owner", "/d", "somebody", "/f")

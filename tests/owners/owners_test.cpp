@@ -72,7 +72,7 @@ TEST(Owner, RegistryOpensFillTheSlotOrLeaveItEmpty) {
   EXPECT_TRUE(key.valid());
   key.reset();
   suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, path);
-  if (!suite_test::OnWine()) suite_test::DeleteKeyIfEmpty(HKEY_CURRENT_USER, "Software\\SuiteTests");
+  if (suite_test::RunsAlone()) suite_test::DeleteKeyIfEmpty(HKEY_CURRENT_USER, "Software\\SuiteTests");
 }
 
 // A failed call of each kind leaves its owner empty: each kind has the

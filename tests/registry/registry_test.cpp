@@ -94,9 +94,10 @@ class RegistryHelpers : public ::testing::Test {
   }
   void TearDown() override {
     suite_test::DeleteRegistryTree(HKEY_CURRENT_USER, key_);
-    // Its parent too on a real Windows; under Wine the tests run at once in
-    // one prefix, where another may be about to use it.
-    if (!suite_test::OnWine()) suite_test::DeleteKeyIfEmpty(HKEY_CURRENT_USER, kRoot);
+    // Its parent too when this program runs alone; in the build tree under
+    // Wine the tests run at once in one prefix, where another may be about
+    // to use it.
+    if (suite_test::RunsAlone()) suite_test::DeleteKeyIfEmpty(HKEY_CURRENT_USER, kRoot);
   }
   std::string key_;
 };

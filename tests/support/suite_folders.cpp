@@ -4,7 +4,9 @@
 // into those programs as an object: before the first test, when any of
 // these is there already, every test is skipped with the reason; after the
 // last, whatever of them the tests made is removed, whether they passed or
-// failed. Under Wine the prefix is the tests' own, and nothing is done.
+// failed. So under Wine in the kit; a program of the build tree under Wine
+// shares its prefix with the other tests at work there (rig::RunsAlone),
+// and nothing is done.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -31,7 +33,7 @@ std::vector<std::string> SuitePaths() {
 class SuiteFoldersGuard : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (suite_test::OnWine()) return;
+    if (!suite_test::RunsAlone()) return;
     for (const std::string& path : SuitePaths()) {
       if (suite_test::Exists(path)) {
         found_ = path;

@@ -22,6 +22,7 @@ using rig::HelperProgram;
 using rig::OnWine;
 using rig::ReadWholeFile;
 using rig::RemoveTree;
+using rig::RunsAlone;
 using rig::RunProgram;
 using rig::ScratchFolder;
 using rig::ScratchRoot;

@@ -66,9 +66,10 @@ class RegistryKey : public ::testing::Test {
   }
   void TearDown() override {
     suite_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, g_root);
-    // Its parents too on a real Windows; under Wine the tests run at once
-    // in one prefix, where another may be about to use them.
-    if (suite_test::OnWine()) return;
+    // Its parents too when this program runs alone; in the build tree under
+    // Wine the tests run at once in one prefix, where another may be about
+    // to use them.
+    if (!suite_test::RunsAlone()) return;
     for (const char* parent : {"Software\\SuiteTests\\RegistryKey", "Software\\SuiteTests"})
       suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, parent);
   }

@@ -64,8 +64,9 @@ class SubkeyVisit : public ::testing::Test {
     for (const char* name : {"task2", "task0", "other", "task-1", "task3", "task1"})
       RegDeleteKeyA(HKEY_LOCAL_MACHINE, (root_ + "\\" + name).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, root_.c_str());
-    // The shared parent only on a real Windows, where the tests run one at a time.
-    if (!suite_test::OnWine()) suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, "Software\\SuiteTests");
+    // The shared parent only where this program runs alone (a real Windows,
+    // the kit).
+    if (suite_test::RunsAlone()) suite_test::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, "Software\\SuiteTests");
   }
   // The indices visited below the test's key (or its subkey below), the
   // first 64 of them: a visit that walks a huge count ends in "...".

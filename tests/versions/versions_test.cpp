@@ -55,7 +55,10 @@ class VersionQueries : public ::testing::Test {
   }
   void TearDown() override {
     SetCurrentDirectoryA(savedCurrent_);
-    for (const std::string& path : placed_) DeleteFileA(path.c_str());
+    for (const std::string& path : placed_) {
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(path.c_str());
+    }
   }
 
   // Copies a fixture into folder under a name of this test's own; gives the

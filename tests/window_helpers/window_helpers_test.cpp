@@ -394,6 +394,29 @@ HBITMAP TwoColourBitmap(COLORREF a, COLORREF b, bool leftRight, int width = 16, 
 
 bool Alive(HBITMAP bitmap) { return GetObjectType(bitmap) == OBJ_BITMAP; }
 
+// Whether text drawn in the font of a device context like dc shows pixels of
+// exactly its colour. A font drawn smoothed blends every pixel of it with
+// the background, and which face the system font is depends on the code
+// page: a double-byte one may get a smoothed TrueType face.
+bool TextShowsItsOwnColour(HDC dc, const char* text, COLORREF colour) {
+  const suite::CreatedDc memory(CreateCompatibleDC(dc));
+  const suite::GdiObject bitmap(CreateCompatibleBitmap(dc, 64, 64));
+  if (!memory || !bitmap) return false;
+  const suite::SelectedObject selectedBitmap(memory.get(), bitmap.get());
+  const suite::SelectedObject selectedFont(memory.get(), GetCurrentObject(dc, OBJ_FONT));
+  RECT all = {0, 0, 64, 64};
+  FillRect(memory.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(memory.get(), TRANSPARENT);
+  SetTextColor(memory.get(), colour);
+  TextOutA(memory.get(), 8, 8, text, static_cast<int>(std::strlen(text)));
+  for (int row = 0; row < 64; ++row) {
+    for (int column = 0; column < 64; ++column) {
+      if (GetPixel(memory.get(), column, row) == colour) return true;
+    }
+  }
+  return false;
+}
+
 // The rectangles of every StretchBlt, "x,y WxH <- x,y WxH rop N", passed on
 // to the real call.
 std::vector<std::string> g_stretches;
@@ -500,6 +523,13 @@ TEST_F(Dialog, DrawImageWithCaptionStretchesBothBitmapsAndTakesThemOver) {
     EXPECT_EQ(pixels[i].colour, GetPixel(dc.get(), x + pixels[i].dx, y + pixels[i].dy))
         << suite_test::RowTrace("dx", pixels[i].dx, "dy", pixels[i].dy);
   }
+
+  // The caption is found by the pixels of its exact colour, which a smoothed
+  // font never draws: then its place cannot be measured here.
+  if (!TextShowsItsOwnColour(dc.get(), "Hi", textColour))
+    GTEST_SKIP() << "text in this machine's system font (code page " << GetACP()
+                 << ") shows no pixel of the exact colour asked for (smoothed, or no glyphs): "
+                 << "the caption's place cannot be measured";
 
   // The caption: centred on x + 16, the text's top at y + 16 - 9, its grey
   // shadow one row lower (the text covers most of the shadow; its lowest row
