@@ -98,10 +98,8 @@ LONG WriteRunOnce(const Text& command) {
 }
 
 bool MutexFree() {
-  const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutexName);
-  if (mutex == nullptr) return true;
-  CloseHandle(mutex);
-  return false;
+  const suite::KernelHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutexName));
+  return !mutex;
 }
 
 // Whether a process of the file name explorer.exe runs (the Toolhelp
@@ -298,8 +296,7 @@ bool StartShellWait(const char* id, DWORD failed, DWORD& startError) {
     startError = GetLastError();
     return false;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  suite::ProcessOf(process);
   return true;
 }
 

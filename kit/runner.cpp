@@ -335,9 +335,8 @@ void ProbeCmov(const char* folder, Text& head) {
 #endif
 
 bool CRuntimeLoads(Text& head) {
-  const HMODULE runtime = LoadLibraryA(KIT_C_RUNTIME_DLL);
-  if (runtime != nullptr) {
-    FreeLibrary(runtime);
+  const suite::LibraryModule runtime(LoadLibraryA(KIT_C_RUNTIME_DLL));
+  if (runtime) {
     head.Add("C runtime: msvcrt.dll loads\r\n");
     return true;
   }

@@ -32,8 +32,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Held (and, with --own, owned) for the whole life.
   const suite::KernelHandle mutex(mutexName ? CreateMutexA(nullptr, own ? TRUE : FALSE, mutexName) : nullptr);
   if (ready) {
-    const HANDLE made = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (made != INVALID_HANDLE_VALUE) CloseHandle(made);
+    const suite::FileHandle made(
+        CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
   Sleep(life);
   return 0;

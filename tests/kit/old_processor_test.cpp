@@ -429,32 +429,11 @@ TEST(OldProcessorFilter, AnUnknownInstructionEndsTheProgramWithALine) {
   DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   while (length > 0 && path[length - 1] != '\\') --length;
   path[length] = '\0';
-  std::string command = std::string("\"") + path + "illegal_instruction.exe\"";
-
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE reader = nullptr, writer = nullptr;
-  ASSERT_TRUE(CreatePipe(&reader, &writer, &inherit, 0));
-  SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writer;
-  startup.hStdError = writer;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-      << command;
-  CloseHandle(writer);
-  std::string output;
-  char buffer[512];
-  DWORD read = 0;
-  while (ReadFile(reader, buffer, sizeof buffer, &read, nullptr) && read > 0) output.append(buffer, read);
-  CloseHandle(reader);
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
+  rig::Child child;
+  ASSERT_TRUE(child.Start(std::string(path) + "illegal_instruction.exe", "", true));
+  ASSERT_TRUE(child.Wait(60000));
+  const std::string output = child.Output();
+  const DWORD code = child.ExitCode();
 
   EXPECT_EQ(code, static_cast<DWORD>(EXCEPTION_ILLEGAL_INSTRUCTION)) << output;
   // "illegal instruction at 0x00401234, bytes 0F 0B 90 ...: not an instruction ..."

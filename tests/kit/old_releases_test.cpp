@@ -59,14 +59,15 @@ TEST(OldReleaseEntries, LeadBytesWithoutIsDBCSLeadByteEx) {
 }
 
 TEST(OldReleaseEntries, HandleInformationWithoutGetHandleInformation) {
-  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_NE(nullptr, event);
+  suite::KernelHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(event.valid());
+  const HANDLE raw = event.get();
   DWORD flags = 0xbd;
-  EXPECT_TRUE(suite_test::GetHandleInformationWithoutIt(event, &flags));
+  EXPECT_TRUE(suite_test::GetHandleInformationWithoutIt(raw, &flags));
   EXPECT_EQ(0u, flags);
-  CloseHandle(event);
+  event.reset();
   flags = 0xbd;
-  EXPECT_FALSE(suite_test::GetHandleInformationWithoutIt(event, &flags)) << "a closed handle";
+  EXPECT_FALSE(suite_test::GetHandleInformationWithoutIt(raw, &flags)) << "a closed handle";
   EXPECT_EQ(0xbdu, flags);
 }
 
@@ -176,10 +177,9 @@ TEST(WideEntriesWithoutWide, ModulesAndSemaphores) {
   EXPECT_EQ(nullptr, suite_test::GetModuleHandleWithoutWide(kNoAnsiForm));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), GetLastError());
 
-  const HMODULE version = suite_test::LoadLibraryWithoutWide(L"version.dll");
-  ASSERT_NE(nullptr, version);
-  EXPECT_EQ(GetModuleHandleA("version.dll"), version);
-  FreeLibrary(version);
+  const suite::LibraryModule version(suite_test::LoadLibraryWithoutWide(L"version.dll"));
+  ASSERT_TRUE(version.valid());
+  EXPECT_EQ(GetModuleHandleA("version.dll"), version.get());
   SetLastError(0xdeadbeef);
   EXPECT_EQ(nullptr, suite_test::LoadLibraryWithoutWide(kNoAnsiForm));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), GetLastError());

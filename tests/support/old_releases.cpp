@@ -20,6 +20,8 @@
 //     a duplicate of it answers that on 95 to ME, with no flags.
 #include "old_releases.h"
 
+#include "suitelib/owners.h"
+
 namespace {
 
 FARPROC Lookup(const char* dll, const char* name) {
@@ -47,10 +49,9 @@ BOOL IsDBCSLeadByteExWithoutIt(UINT codePage, BYTE byte) {
 }
 
 BOOL GetHandleInformationWithoutIt(HANDLE handle, LPDWORD flags) {
-  HANDLE copy = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+  suite::KernelHandle copy;
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), copy.put(), 0, FALSE, DUPLICATE_SAME_ACCESS))
     return FALSE;
-  CloseHandle(copy);
   if (flags != nullptr) *flags = 0;
   return TRUE;
 }
