@@ -171,7 +171,8 @@ std::string ThisRelease() {
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (!GetVersionExA(&version)) return std::string();
-  const releases::Release* release = releases::Find(version);
+  const releases::Release* release =
+      releases::Find(version.dwPlatformId, version.dwMajorVersion, version.dwMinorVersion);
   return release ? release->name : std::string();
 }
 

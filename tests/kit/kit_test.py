@@ -27,7 +27,8 @@ import subprocess
 import sys
 import zipfile
 
-RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "skipped-needs-cmov", "not-run-needs-switch")
+RESULTS = ("passed", "failed", "ended", "skipped", "skipped-not-for-this-release", "skipped-needs-cmov",
+           "not-run-needs-switch")
 SUITE_KEY = r"HKLM\Software\Haldrun"
 
 failures = []
@@ -92,7 +93,7 @@ def read_report(folder):
             head.append(line)
             continue
         parts[current][1].append(line)
-        m = re.match(r"^(result|exit code|time|output|left behind|step): (.*)$", line)
+        m = re.match(r"^(result|reason|exit code|time|output|left behind|stayed|step): (.*)$", line)
         if m and m.group(1) not in parts[current][2]:
             parts[current][2][m.group(1)] = m.group(2)
     return head, {k: (v[0], "\n".join(v[1]), v[2]) for k, v in parts.items()}, totals, text
@@ -160,7 +161,7 @@ def main():
         elif kind == "last" and not last_step:
             want = ("not-run-needs-switch",)
         else:
-            want = ("passed",) if args.all_pass else ("passed", "failed", "ended")
+            want = ("passed", "skipped") if args.all_pass else ("passed", "failed", "ended", "skipped")
             for field in ("exit code", "time", "output"):
                 if field not in part[2]:
                     fail(f"{file}: its part has no '{field}' line")
@@ -178,11 +179,12 @@ def main():
                 fail(f"{file} of kind last ran before the first totals")
 
     want_totals = (f"totals: {len(rows)} programs: {counts['passed']} passed, {counts['failed']} failed, "
-                   f"{counts['ended']} ended, {counts['skipped-not-for-this-release']} skipped-not-for-this-release, "
+                   f"{counts['ended']} ended, {counts['skipped']} skipped, "
+                   f"{counts['skipped-not-for-this-release']} skipped-not-for-this-release, "
                    f"{counts['skipped-needs-cmov']} skipped-needs-cmov, {counts['not-run-needs-switch']} not-run-needs-switch")
     if totals != want_totals:
         fail(f"the report's last totals are\n  {totals}\nwant\n  {want_totals}")
-    want_code = 0 if counts["failed"] + counts["ended"] == 0 else 1
+    want_code = 0 if counts["failed"] + counts["ended"] == 0 and counts["passed"] > 0 else 1
     if started.returncode != want_code:
         fail(f"the runner's exit code is {started.returncode}, want {want_code}")
     print(f"{args.release}: {want_totals}; exit code {started.returncode}")
