@@ -10,11 +10,24 @@ the programs that need it) call for,
 and the totals and the exit code agree with the results. Then, per --expect,
 what particular programs must show, and with --refusal that a second run on
 a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
-report.
+report, saying whose the data look like.
+
+--read-only unpacks the kit's files read-only (a kit copied from a CD): the
+runner must make them writable and say so. --stale-scratch leaves what a
+test program of a cut-off run leaves in the temporary folder's
+HaldrunKitScratch: the runner must remove it and name it. --hostile runs
+the runner again on a Windows that is none of the six (Wine's win2003) and
+with manifests it must refuse (empty, an unknown release, a release in
+capitals, none for this release): each refuses with exit code 2 and the
+reason, and runs nothing. --no-report CLOSER starts a second runner while
+the first holds report.txt: the second must say once, in a message box
+(CLOSER, a program that presses its OK, reads it), that it cannot write its
+report, and end with 3.
 
 Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
                    --release RELEASE --archive ZIP [--switch S ...]
                    [--cmov yes|no] [--all-pass] [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
+                   [--read-only] [--stale-scratch] [--hostile] [--no-report CLOSER]
 --all-pass: every program that ran must have passed (the real kit).
 --expect PROGRAM=RESULT|TEXT|...: that program's result, and texts that its
 part of the report must hold.
@@ -25,6 +38,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import zipfile
 
 RESULTS = ("passed", "failed", "ended", "skipped", "skipped-not-for-this-release", "skipped-needs-cmov",
@@ -103,6 +117,87 @@ def show(name, part):
     print(f"--- {name} ---\n{part[1][:6000]}")
 
 
+def plant_stale_scratch(prefix, drive):
+    """What a test program killed in a run leaves: its scratch folder, with a
+    read-only file, below the temporary folder's HaldrunKitScratch, named
+    after a process id that no process has (Wine's are multiples of 4).
+    (Unix path, the Windows path's part that the report names.)"""
+    temp = prefix.run("cmd", "/c", "echo %TEMP%").stdout.strip().splitlines()[-1].strip()
+    if not re.match(r"^[A-Za-z]:\\", temp):
+        sys.exit(f"the prefix's temporary folder is not a path: {temp!r}")
+    unix = os.path.join(drive, *temp[3:].split("\\"), "HaldrunKitScratch", "99999")
+    os.makedirs(os.path.join(unix, "tag"), exist_ok=True)
+    left = os.path.join(unix, "tag", "copy.exe")
+    with open(left, "w") as f:
+        f.write("left by a killed test program")
+    os.chmod(left, 0o444)
+    return unix, "HaldrunKitScratch\\99999\\"
+
+
+def hostile_runs(prefix, folder, release):
+    """Runs that must be refused with exit code 2 and the reason, nothing run."""
+    manifest = os.path.join(folder, "manifest.txt")
+    with open(manifest, "rb") as f:
+        original = f.read()
+    cases = [("win2003", None, ["refused: this Windows is not one of the kit's releases", "version 5.2"]),
+             (release, b"", ["names no test program"]),
+             (release, b"# nothing\r\n", ["names no test program"]),
+             (release, b"program stand_in_fails.exe win97,winxp run\r\n", ["manifest.txt line 1 is not understood"]),
+             (release, b"# the kit\r\nprogram stand_in_fails.exe WINXP run\r\n",
+              ["manifest.txt line 2 is not understood"]),
+             (release, b"program stand_in_fails.exe nt40 run\r\n", [f"names no program for {release}"])]
+    for version, text, wants in cases:
+        prefix.run("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", version, "/f")
+        with open(manifest, "wb") as f:
+            f.write(original if text is None else text)
+        again = prefix.run(os.path.join(folder, "runtests.exe"), folder=folder)
+        _, parts, totals, report = read_report(folder)
+        what = f"Windows {version}, manifest {text!r}"
+        if again.returncode != 2:
+            fail(f"{what}: the runner's exit code is {again.returncode}, want 2")
+        for want in wants:
+            if want not in report:
+                fail(f"{what}: the report lacks '{want}':\n{report}")
+        if parts or totals or "verdict: " in report:
+            fail(f"{what}: the runner ran programs or gave a verdict:\n{report}")
+    prefix.run("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", release, "/f")
+    with open(manifest, "wb") as f:
+        f.write(original)
+
+
+def no_report_run(prefix, folder, closer):
+    """A second runner in the folder, while the first holds report.txt: one
+    message box, then exit code 3, and the first runner's report whole."""
+    first = subprocess.Popen([prefix.wine_run, os.path.join(folder, "runtests.exe"), "/limit:60"], env=prefix.env,
+                             cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+    report = os.path.join(folder, "report.txt")
+    try:
+        # The first is in its hanging program: it holds the report for a minute.
+        for _ in range(1200):
+            if first.poll() is not None:
+                break
+            with open(report, encoding="latin-1") as f:
+                if "== stand_in_hangs.exe" in f.read():
+                    break
+            time.sleep(0.1)
+        second = subprocess.Popen([prefix.wine_run, os.path.join(folder, "runtests.exe")], env=prefix.env,
+                                  cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+        box = prefix.run(closer, "Haldrun suite test kit", "60000")
+        try:
+            second.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            fail("the second runner did not end once its message box was closed")
+    finally:
+        first.wait(timeout=600)
+    if box.returncode != 0 or "could not write its report" not in box.stdout:
+        fail(f"the second runner's message box is not one, or not one that says so:\n{box.stdout}")
+    if second.returncode != 3:
+        fail(f"the second runner's exit code is {second.returncode}, want 3")
+    if "verdict: " not in read_report(folder)[3]:
+        fail("the first runner's report is not whole after the second runner's attempt")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option in ("--wine-run", "--wine-root", "--prefix", "--release", "--archive"):
@@ -112,6 +207,10 @@ def main():
     parser.add_argument("--all-pass", action="store_true")
     parser.add_argument("--expect", action="append", default=[])
     parser.add_argument("--refusal", action="store_true")
+    parser.add_argument("--read-only", action="store_true")
+    parser.add_argument("--stale-scratch", action="store_true")
+    parser.add_argument("--hostile", action="store_true")
+    parser.add_argument("--no-report")
     args = parser.parse_args()
 
     prefix = Prefix(args.wine_run, args.wine_root, args.prefix)
@@ -128,6 +227,10 @@ def main():
             sys.exit(f"the archive holds {len(tops)} folders at its top, want one: {sorted(tops)}")
         archive.extractall(drive)
     folder = os.path.join(drive, tops.pop())
+    if args.read_only:
+        for name in os.listdir(folder):
+            os.chmod(os.path.join(folder, name), 0o444)
+    stale = plant_stale_scratch(prefix, drive) if args.stale_scratch else None
 
     started = prefix.run(os.path.join(folder, "runtests.exe"), *args.switch, folder=folder)
     if started.stdout.strip():
@@ -136,6 +239,17 @@ def main():
     head, parts, totals, text = read_report(folder)
     print("".join(f"{line}\n" for line in head if line))
 
+    if args.read_only:
+        still = [name for name in os.listdir(folder) if not os.stat(os.path.join(folder, name)).st_mode & 0o200]
+        if still:
+            fail(f"files of the kit copied read-only are read-only still: {still}")
+        if not any(line.startswith("read-only files in the folder: ") for line in head):
+            fail("the report's head does not say that read-only files were made writable")
+    if stale:
+        if os.path.exists(stale[0]):
+            fail(f"the stale scratch folder {stale[0]} is still there after the run")
+        if not any(stale[1] in line and line.endswith(", removed") for line in head):
+            fail(f"the report's head does not name the stale scratch folder {stale[1]} as removed")
     if not any(line.startswith(f"release: {args.release} ") for line in head):
         fail(f"the report's head names another release than {args.release}")
     if "Wine: yes, " not in text:
@@ -216,9 +330,24 @@ def main():
             fail(f"with data in {SUITE_KEY} the runner's exit code is {again.returncode}, want 2")
         if "refused: HKLM\\Software\\Haldrun holds data" not in text_again or parts_again:
             fail(f"with data in {SUITE_KEY} the report is not a refusal that replaced the first:\n{text_again}")
+        if 'Video: Owner = "somebody"' not in text_again or "look like an installed suite's" not in text_again:
+            fail(f"the refusal does not list the value it found as an installed suite's:\n{text_again}")
         kept = prefix.run("reg", "query", SUITE_KEY + r"\Video", "/v", "Owner")
         if kept.returncode != 0 or "somebody" not in kept.stdout:
             fail(f"the refusing runner changed {SUITE_KEY}: {kept.stdout}")
+        # What a cut-off test program leaves there reads as the tests' own.
+        prefix.run("reg", "delete", SUITE_KEY, "/f")
+        prefix.run("reg", "add", SUITE_KEY + r"\KitStandIn", "/v", "Left", "/d", "left behind", "/f")
+        prefix.run(os.path.join(folder, "runtests.exe"), folder=folder)
+        text_again = read_report(folder)[3]
+        if "look like the tests' own data" not in text_again:
+            fail(f"the refusal over the tests' own data does not say so:\n{text_again}")
+        prefix.run("reg", "delete", SUITE_KEY, "/f")
+
+    if args.hostile:
+        hostile_runs(prefix, folder, args.release)
+    if args.no_report:
+        no_report_run(prefix, folder, args.no_report)
 
     prefix.end()
     print(f"{len(failures)} failures" if failures else "the kit's report is complete and agrees with itself")

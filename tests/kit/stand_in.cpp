@@ -1,5 +1,6 @@
 // Stand-ins for the kit's own test: a test program that fails, one that
-// hangs and one that passes as the last step. KIT_STAND_IN picks which.
+// hangs, one whose every test skips and one that passes as the last step.
+// KIT_STAND_IN picks which.
 // The failing one also leaves a value below the suite's key, which the
 // runner must remove and report; the hanging one reads the report as it
 // is on the disk while it runs. They are built on the programs' own
@@ -67,6 +68,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Say(seen ? "stand-in: the report on the disk shows the earlier program's output and this program's heading\n"
            : "stand-in: the report on the disk lacks the earlier parts\n");
   for (;;) Sleep(1000);
+#elif KIT_STAND_IN == 4
+  // Every test skipped, as GoogleTest reports a machine that lacks what the
+  // tests need: the program exits 0 and ran nothing.
+  Say("[==========] Running 2 tests from 1 test suite.\n[ RUN      ] StandIn.First\n"
+      "stand_in.cpp:1: Skipped\nthe stand-in's machine lacks what its tests need\n\n"
+      "[  SKIPPED ] StandIn.First (0 ms)\n[ RUN      ] StandIn.Second\nstand_in.cpp:2: Skipped\n"
+      "the stand-in's machine lacks it still\n\n[  SKIPPED ] StandIn.Second (0 ms)\n"
+      "[==========] 2 tests from 1 test suite ran. (0 ms total)\n[  PASSED  ] 0 tests.\n"
+      "[  SKIPPED ] 2 tests, listed below:\n[  SKIPPED ] StandIn.First\n[  SKIPPED ] StandIn.Second\n");
+  return 0;
 #else
   // Passes with tests skipped, as GoogleTest closes then.
   Say("stand-in: the last step ran\n[  SKIPPED ] 2 tests, listed below:\n");
