@@ -19,7 +19,8 @@ HaldrunKitScratch: the runner must remove it and name it. --hostile runs
 the runner again on a Windows that is none of the six (Wine's win2003) and
 with manifests it must refuse (empty, an unknown release, a release in
 capitals, none for this release): each refuses with exit code 2 and the
-reason, and runs nothing. --no-report CLOSER starts a second runner while
+reason, and runs nothing; and with a program that does not start, which
+fails. --no-report CLOSER starts a second runner while
 the first holds report.txt: the second must say once, in a message box
 (CLOSER, a program that presses its OK, reads it), that it cannot write its
 report, and end with 3.
@@ -161,6 +162,14 @@ def hostile_runs(prefix, folder, release):
         if parts or totals or "verdict: " in report:
             fail(f"{what}: the runner ran programs or gave a verdict:\n{report}")
     prefix.run("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", release, "/f")
+    # A program that never started is a failure, never a pass.
+    with open(manifest, "wb") as f:
+        f.write(f"program stand_in_last.exe {release} run\r\nprogram missing.exe {release} run\r\n".encode())
+    again = prefix.run(os.path.join(folder, "runtests.exe"), folder=folder)
+    _, parts, _, report = read_report(folder)
+    missing = parts.get("missing.exe", (0, "", {}))
+    if again.returncode != 1 or missing[2].get("result") != "failed" or "did not start" not in missing[1]:
+        fail(f"a program that does not start: exit code {again.returncode}, want 1, and it failed:\n{report}")
     with open(manifest, "wb") as f:
         f.write(original)
 

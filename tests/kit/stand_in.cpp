@@ -1,6 +1,7 @@
 // Stand-ins for the kit's own test: a test program that fails, one that
-// hangs, one whose every test skips and one that passes as the last step.
-// KIT_STAND_IN picks which.
+// hangs, one whose every test skips, one that passes but leaves empty keys
+// below the suite's key, and one that passes as the last step. KIT_STAND_IN
+// picks which.
 // The failing one also leaves a value below the suite's key, which the
 // runner must remove and report; the hanging one reads the report as it
 // is on the disk while it runs. They are built on the programs' own
@@ -77,6 +78,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       "the stand-in's machine lacks it still\n\n[  SKIPPED ] StandIn.Second (0 ms)\n"
       "[==========] 2 tests from 1 test suite ran. (0 ms total)\n[  PASSED  ] 0 tests.\n"
       "[  SKIPPED ] 2 tests, listed below:\n[  SKIPPED ] StandIn.First\n[  SKIPPED ] StandIn.Second\n");
+  return 0;
+#elif KIT_STAND_IN == 5
+  // Passes, and leaves a chain of keys without values below the suite's
+  // key, which counts as left behind as much as a value does.
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\KitStandIn\\Empty\\Chain", 0, nullptr, 0, KEY_WRITE,
+                      nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    RegCloseKey(key);
+  }
+  Say("ok   the stand-in's one check\n");
   return 0;
 #else
   // Passes with tests skipped, as GoogleTest closes then.
