@@ -177,17 +177,19 @@ def hostile_runs(prefix, folder, release):
 def no_report_run(prefix, folder, closer):
     """A second runner in the folder, while the first holds report.txt: one
     message box, then exit code 3, and the first runner's report whole."""
+    report = os.path.join(folder, "report.txt")
+    os.remove(report)
     first = subprocess.Popen([prefix.wine_run, os.path.join(folder, "runtests.exe"), "/limit:60"], env=prefix.env,
                              cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
-    report = os.path.join(folder, "report.txt")
     try:
         # The first is in its hanging program: it holds the report for a minute.
         for _ in range(1200):
             if first.poll() is not None:
                 break
-            with open(report, encoding="latin-1") as f:
-                if "== stand_in_hangs.exe" in f.read():
-                    break
+            if os.path.exists(report):
+                with open(report, encoding="latin-1") as f:
+                    if "== stand_in_hangs.exe" in f.read():
+                        break
             time.sleep(0.1)
         second = subprocess.Popen([prefix.wine_run, os.path.join(folder, "runtests.exe")], env=prefix.env,
                                   cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
