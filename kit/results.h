@@ -67,9 +67,9 @@ const char* ResultName(Result result);
 
 struct Totals {
   uint32_t programs = 0, passed = 0, failed = 0, ended = 0, skipped = 0;
-  // Programs not run: not for this release, needing CMOV or the C runtime
-  // DLL the machine lacks, of kind last without the switch.
-  uint32_t skippedRelease = 0, skippedCmov = 0, skippedMsvcrt = 0, notRun = 0;
+  // Programs not run: not for this release, needing CMOV the processor
+  // lacks, of kind last without the switch.
+  uint32_t skippedRelease = 0, skippedCmov = 0, notRun = 0;
   // Skipped tests, and the programs that had some.
   uint32_t skippedTests = 0, programsWithSkips = 0;
 };

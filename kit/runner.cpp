@@ -439,8 +439,12 @@ int Main(const char* arguments) {
   if (problem.length() == 0 && before == kit::SuiteKey::kHoldsData) {
     problem.Add("HKLM\\Software\\Haldrun holds data, so nothing is run: the tests write and remove keys there. "
                 "It holds:\r\n");
-    const bool tests = kit::DescribeSuiteKeyData(problem);
-    if (tests) {
+    const kit::SuiteKeyData data = kit::DescribeSuiteKeyData(problem);
+    if (data == kit::SuiteKeyData::kUnreadable) {
+      problem.Add(
+          "The runner cannot read the key: on NT, log on as an administrator; otherwise look at the key with "
+          "regedit.");
+    } else if (data == kit::SuiteKeyData::kTests) {
       problem.Add(
           "These look like the tests' own data: an earlier run was cut short. Delete the key with regedit "
           "(do not import an export of it again) and run the kit.");

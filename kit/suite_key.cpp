@@ -142,19 +142,19 @@ Leftover RemoveSuiteKeyContents(bool keepKey) {
   return left;
 }
 
-bool DescribeSuiteKeyData(Text& out) {
+SuiteKeyData DescribeSuiteKeyData(Text& out) {
   suite::RegKey key;
   if (suite::KeepIfSucceeded(key, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPath, 0, KEY_READ, key.put())) !=
       ERROR_SUCCESS) {
     out.Add("  (the key cannot be read)\r\n");
-    return false;
+    return SuiteKeyData::kUnreadable;
   }
   DWORD listed = 0;
   DWORD tests = 0;
   ListValues(key.get(), "", 0, out, listed, tests);
   if (listed == 0) out.Add("  no values: only keys\r\n");
   if (listed > 20) out.Format("  ... %lu values in all\r\n", listed);
-  return tests > 0;
+  return tests > 0 ? SuiteKeyData::kTests : SuiteKeyData::kInstalled;
 }
 
 }  // namespace kit

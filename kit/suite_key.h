@@ -18,9 +18,12 @@ SuiteKey SuiteKeyState();
 // stays of it is counted in the result).
 Leftover RemoveSuiteKeyContents(bool keepKey);
 
+// Whose the data below the key look like.
+enum class SuiteKeyData { kTests, kInstalled, kUnreadable };
+
 // Lists the values below the key, one "  PATH: NAME = DATA" line each (at
-// most a screenful), and says whether they look like the tests' own.
-// Returns whether any of them does.
-bool DescribeSuiteKeyData(Text& out);
+// most a screenful): the tests' own when any of them matches the tests'
+// data, else an installed suite's.
+SuiteKeyData DescribeSuiteKeyData(Text& out);
 
 }  // namespace kit

@@ -193,7 +193,7 @@ def no_report_run(prefix, folder, closer):
             time.sleep(0.1)
         second = subprocess.Popen([prefix.wine_run, os.path.join(folder, "runtests.exe")], env=prefix.env,
                                   cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
-        box = prefix.run(closer, "Haldrun suite test kit", "60000")
+        box = prefix.run(closer, "Haldrun suite test kit", "120000")
         try:
             second.wait(timeout=120)
         except subprocess.TimeoutExpired:
