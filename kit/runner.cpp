@@ -62,7 +62,7 @@ kit::Capture g_capture;
 char g_ordered[2 * kit::kCaptureHalf + 1];
 char g_manifestText[kManifestSize];
 kit::FixedText<8192> g_part;
-kit::FixedText<2400> g_problem;
+kit::FixedText<6000> g_problem;
 
 // The report: written in parts, each flushed at once. A part that could not
 // be written is remembered: the runner then says so at its end.
@@ -185,9 +185,14 @@ bool RemoveTree(const char* folder, int depth) {
 
 // Whether the folder's name is a process id and no such process runs.
 bool OfAnEndedProcess(const char* name) {
+  // Up to ten digits: the 95/98/ME releases' process ids use all 32 bits.
   DWORD id = 0;
   DWORD n = 0;
-  for (; name[n] >= '0' && name[n] <= '9' && n < 10; ++n) id = id * 10 + static_cast<DWORD>(name[n] - '0');
+  for (; name[n] >= '0' && name[n] <= '9'; ++n) {
+    const DWORD digit = static_cast<DWORD>(name[n] - '0');
+    if (id > (0xFFFFFFFFu - digit) / 10) return false;
+    id = id * 10 + digit;
+  }
   if (n == 0 || name[n] != '\0' || id == GetCurrentProcessId()) return false;
   suite::KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
   return !process.valid() || WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
@@ -455,6 +460,7 @@ int Main(const char* arguments) {
     }
   }
   if (problem.length() > 0) {
+    report.Flush(g_part);
     g_part.Add("\r\nrefused: ").Add(problem.c_str()).Add("\r\n");
     AddEnd(startTick, g_part);
     report.Flush(g_part);

@@ -119,20 +119,26 @@ def show(name, part):
 
 
 def plant_stale_scratch(prefix, drive):
-    """What a test program killed in a run leaves: its scratch folder, with a
-    read-only file, below the temporary folder's HaldrunKitScratch, named
-    after a process id that no process has (Wine's are multiples of 4).
-    (Unix path, the Windows path's part that the report names.)"""
+    """What test programs killed in a run leave: their scratch folders, with
+    a read-only file, below the temporary folder's HaldrunKitScratch, named
+    after process ids that no process has (Wine's are multiples of 4; the
+    95/98/ME releases' use ten digits), and a folder of another name, which
+    is no test program's and stays.
+    [(Unix path, the Windows path's part that the report names, whether it
+    must be gone)]"""
     temp = prefix.run("cmd", "/c", "echo %TEMP%").stdout.strip().splitlines()[-1].strip()
     if not re.match(r"^[A-Za-z]:\\", temp):
         sys.exit(f"the prefix's temporary folder is not a path: {temp!r}")
-    unix = os.path.join(drive, *temp[3:].split("\\"), "HaldrunKitScratch", "99999")
-    os.makedirs(os.path.join(unix, "tag"), exist_ok=True)
-    left = os.path.join(unix, "tag", "copy.exe")
-    with open(left, "w") as f:
-        f.write("left by a killed test program")
-    os.chmod(left, 0o444)
-    return unix, "HaldrunKitScratch\\99999\\"
+    planted = []
+    for name, gone in (("99999", True), ("4294157253", True), ("notes", False)):
+        unix = os.path.join(drive, *temp[3:].split("\\"), "HaldrunKitScratch", name)
+        os.makedirs(os.path.join(unix, "tag"), exist_ok=True)
+        left = os.path.join(unix, "tag", "copy.exe")
+        with open(left, "w") as f:
+            f.write("left by a killed test program")
+        os.chmod(left, 0o444)
+        planted.append((unix, f"HaldrunKitScratch\\{name}\\", gone))
+    return planted
 
 
 def hostile_runs(prefix, folder, release):
@@ -256,11 +262,11 @@ def main():
             fail(f"files of the kit copied read-only are read-only still: {still}")
         if not any(line.startswith("read-only files in the folder: ") for line in head):
             fail("the report's head does not say that read-only files were made writable")
-    if stale:
-        if os.path.exists(stale[0]):
-            fail(f"the stale scratch folder {stale[0]} is still there after the run")
-        if not any(stale[1] in line and line.endswith(", removed") for line in head):
-            fail(f"the report's head does not name the stale scratch folder {stale[1]} as removed")
+    for unix, named, gone in stale or []:
+        if os.path.exists(unix) != (not gone):
+            fail(f"the scratch folder {unix} is {'still' if gone else 'no longer'} there after the run")
+        if gone != any(named in line and line.endswith(", removed") for line in head):
+            fail(f"the report's head {'does not name' if gone else 'names'} the scratch folder {named} as removed")
     if not any(line.startswith(f"release: {args.release} ") for line in head):
         fail(f"the report's head names another release than {args.release}")
     if "Wine: yes, " not in text:
