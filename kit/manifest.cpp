@@ -1,5 +1,6 @@
 // Reads the kit's manifest. Every field has a fixed buffer; a field that
-// does not fit makes the line not understood, never a cut name.
+// does not fit, or holds a NUL, makes the line not understood, never a cut
+// name.
 #include "manifest.h"
 
 #include "releases.h"
@@ -10,7 +11,8 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-enum class Field { kNone, kRead, kTooLong };
+// kBad: it does not fit, or holds a NUL (which would cut it short).
+enum class Field { kNone, kRead, kBad };
 
 // Copies the next blank-separated field of [at, end) into out (size bytes
 // with the NUL).
@@ -18,7 +20,7 @@ Field NextField(const char*& at, const char* end, char* out, uint32_t size) {
   while (at < end && IsBlank(*at)) ++at;
   uint32_t n = 0;
   while (at < end && !IsBlank(*at)) {
-    if (n + 1 >= size) return Field::kTooLong;
+    if (n + 1 >= size || *at == '\0') return Field::kBad;
     out[n++] = *at++;
   }
   out[n] = '\0';
@@ -69,7 +71,7 @@ bool ParseProgram(const char* at, const char* end, Program& program) {
     char flag[8];
     const Field field = NextField(at, end, flag, sizeof flag);
     if (field == Field::kNone) return true;
-    if (field == Field::kTooLong) return false;
+    if (field == Field::kBad) return false;
     bool* mark = Same(flag, "cmov") ? &program.cmov : Same(flag, "msvcrt") ? &program.msvcrt : nullptr;
     if (mark == nullptr || *mark) return false;
     *mark = true;

@@ -51,6 +51,15 @@ TEST(ManifestReader, LinesUnderstoodOrNot) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(c.understood, Parse(std::string(c.line) + "\n"));
   }
+  // A NUL in a field would cut it short: not understood either.
+  const char inName[] = "program \0a.exe win98 run\n";
+  const char inReleases[] = "program a.exe win98\0 run\n";
+  const char inFlag[] = "program a.exe win98 run cmov\0\n";
+  for (const std::string& line : {std::string(inName, sizeof inName - 1),
+                                  std::string(inReleases, sizeof inReleases - 1),
+                                  std::string(inFlag, sizeof inFlag - 1)}) {
+    EXPECT_FALSE(Parse(line)) << line.size() << " bytes";
+  }
 }
 
 TEST(ManifestReader, FieldsReadWhole) {
