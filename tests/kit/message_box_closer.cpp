@@ -6,7 +6,8 @@
 //   message_box_closer.exe TITLE WAIT_MS
 //
 // Prints "box: TEXT" for the box; exit code 0 when one box came and went,
-// 1 when a second one came, 2 when none came within WAIT_MS.
+// 1 when a second one came (or the first did not go), 2 when none came
+// within WAIT_MS.
 #include <windows.h>
 
 #include <cstdio>
@@ -45,8 +46,13 @@ int main(int argc, char** argv) {
   std::printf("box: %s\n", text);
   std::fflush(stdout);
   PostMessageA(box, WM_COMMAND, IDOK, 0);
+  // On a loaded machine the box may take its time to go.
+  for (int i = 0; i < 600 && IsWindow(box); ++i) Sleep(100);
+  if (IsWindow(box)) {
+    std::printf("the box is still there a minute after its OK\n");
+    return 1;
+  }
   // Once is the rule: no second box in the next seconds.
-  for (int i = 0; i < 50 && IsWindow(box); ++i) Sleep(100);
   if (WaitForBox(title, 3000) != nullptr) {
     std::printf("a second box\n");
     return 1;
