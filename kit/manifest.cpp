@@ -1,6 +1,9 @@
 // Reads the kit's manifest. Every field has a fixed buffer; a field that
-// does not fit makes the line not understood, never a cut name.
+// does not fit, or holds a NUL, makes the line not understood, never a cut
+// name.
 #include "manifest.h"
+
+#include "releases.h"
 
 namespace kit {
 
@@ -8,17 +11,20 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// kBad: it does not fit, or holds a NUL (which would cut it short).
+enum class Field { kNone, kRead, kBad };
+
 // Copies the next blank-separated field of [at, end) into out (size bytes
-// with the NUL); false when there is none or it does not fit.
-bool NextField(const char*& at, const char* end, char* out, DWORD size) {
+// with the NUL).
+Field NextField(const char*& at, const char* end, char* out, uint32_t size) {
   while (at < end && IsBlank(*at)) ++at;
-  DWORD n = 0;
+  uint32_t n = 0;
   while (at < end && !IsBlank(*at)) {
-    if (n + 1 >= size) return false;
+    if (n + 1 >= size || *at == '\0') return Field::kBad;
     out[n++] = *at++;
   }
   out[n] = '\0';
-  return n > 0;
+  return n > 0 ? Field::kRead : Field::kNone;
 }
 
 bool Same(const char* a, const char* b) {
@@ -28,39 +34,31 @@ bool Same(const char* a, const char* b) {
   return false;
 }
 
-bool ParseLine(const char* at, const char* end, Manifest& manifest) {
-  char word[16];
-  if (!NextField(at, end, word, sizeof word)) return false;
-  if (Same(word, "kit")) {
-    while (at < end && IsBlank(*at)) ++at;
-    DWORD n = 0;
-    while (at < end && n + 1 < kKitTextSize) manifest.kit[n++] = *at++;
-    while (n > 0 && IsBlank(manifest.kit[n - 1])) --n;
-    manifest.kit[n] = '\0';
-    return true;
+// Whether every name of the comma-separated list is one of the six
+// releases (exact case), and the list has no empty name.
+bool KnownReleases(const char* list) {
+  const char* at = list;
+  for (;;) {
+    char name[16];
+    uint32_t n = 0;
+    while (*at != '\0' && *at != ',') {
+      if (n + 1 >= sizeof name) return false;
+      name[n++] = *at++;
+    }
+    name[n] = '\0';
+    if (n == 0 || releases::ByName(name) == nullptr) return false;
+    if (*at == '\0') return true;
+    ++at;
   }
-  if (!Same(word, "program") || manifest.count >= kMaxPrograms) return false;
-  Program& program = manifest.programs[manifest.count];
+}
+
+bool ParseProgram(const char* at, const char* end, Program& program) {
   char kind[8];
-  char flag[8];
-  if (!NextField(at, end, program.file, kNameSize) || !NextField(at, end, program.releases, kReleasesSize) ||
-      !NextField(at, end, kind, sizeof kind)) {
+  if (NextField(at, end, program.file, kNameSize) != Field::kRead ||
+      NextField(at, end, program.releases, kReleasesSize) != Field::kRead ||
+      NextField(at, end, kind, sizeof kind) != Field::kRead || !KnownReleases(program.releases)) {
     return false;
   }
-  // The optional flags, in this order, each at most once.
-  program.cmov = false;
-  program.msvcrt = false;
-  bool more = NextField(at, end, flag, sizeof flag);
-  if (more && Same(flag, "cmov")) {
-    program.cmov = true;
-    more = NextField(at, end, flag, sizeof flag);
-  }
-  if (more && Same(flag, "msvcrt")) {
-    program.msvcrt = true;
-    more = NextField(at, end, flag, sizeof flag);
-  }
-  while (at < end && IsBlank(*at)) ++at;
-  if (more || at != end) return false;
   if (Same(kind, "last")) {
     program.last = true;
   } else if (Same(kind, "run")) {
@@ -68,18 +66,43 @@ bool ParseLine(const char* at, const char* end, Manifest& manifest) {
   } else {
     return false;
   }
+  program.cmov = program.msvcrt = false;
+  for (;;) {
+    char flag[8];
+    const Field field = NextField(at, end, flag, sizeof flag);
+    if (field == Field::kNone) return true;
+    if (field == Field::kBad) return false;
+    bool* mark = Same(flag, "cmov") ? &program.cmov : Same(flag, "msvcrt") ? &program.msvcrt : nullptr;
+    if (mark == nullptr || *mark) return false;
+    *mark = true;
+  }
+}
+
+bool ParseLine(const char* at, const char* end, Manifest& manifest) {
+  char word[16];
+  if (NextField(at, end, word, sizeof word) != Field::kRead) return false;
+  if (Same(word, "kit")) {
+    while (at < end && IsBlank(*at)) ++at;
+    uint32_t n = 0;
+    while (at < end && n + 1 < kKitTextSize) manifest.kit[n++] = *at++;
+    while (n > 0 && IsBlank(manifest.kit[n - 1])) --n;
+    manifest.kit[n] = '\0';
+    return true;
+  }
+  if (!Same(word, "program") || manifest.count >= kMaxPrograms) return false;
+  if (!ParseProgram(at, end, manifest.programs[manifest.count])) return false;
   ++manifest.count;
   return true;
 }
 
 }  // namespace
 
-bool ParseManifest(const char* text, DWORD count, Manifest& manifest) {
+bool ParseManifest(const char* text, uint32_t count, Manifest& manifest) {
   manifest.kit[0] = '\0';
   manifest.count = 0;
   manifest.badLine = 0;
   const char* const end = text + count;
-  DWORD number = 0;
+  uint32_t number = 0;
   for (const char* line = text; line < end;) {
     const char* stop = line;
     while (stop < end && *stop != '\n') ++stop;
@@ -115,6 +138,14 @@ bool ListHolds(const char* releases, const char* release) {
     if (*at == ',') ++at;
   }
   return false;
+}
+
+uint32_t ProgramsFor(const Manifest& manifest, const char* release) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < manifest.count; ++i) {
+    if (ListHolds(manifest.programs[i].releases, release)) ++n;
+  }
+  return n;
 }
 
 }  // namespace kit

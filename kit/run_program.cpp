@@ -9,15 +9,6 @@
 
 namespace kit {
 
-void Capture::Take(const char* bytes, DWORD count) {
-  total += count;
-  while (count > 0 && headLength < kCaptureHalf) {
-    head[headLength++] = *bytes++;
-    --count;
-  }
-  for (; count > 0; --count) tail[tailWritten++ % kCaptureHalf] = *bytes++;
-}
-
 namespace {
 
 // Reads what the pipe holds now; false when the pipe has ended (every

@@ -6,28 +6,10 @@
 
 #include <windows.h>
 
+#include "capture.h"
+#include "results.h"
+
 namespace kit {
-
-constexpr DWORD kCaptureHalf = 16 * 1024;
-
-// The output kept of a run: the head, then (when more came) the tail, the
-// last bytes written, which wrap round in tail.
-struct Capture {
-  char head[kCaptureHalf];
-  char tail[kCaptureHalf];
-  DWORD headLength;
-  // Bytes that went into tail in all, of which the last kCaptureHalf are
-  // kept (the ring's end is at tailWritten % kCaptureHalf).
-  DWORD tailWritten;
-  DWORD total;
-
-  void Clear() { headLength = tailWritten = total = 0; }
-  void Take(const char* bytes, DWORD count);
-  // The bytes that were dropped between head and tail.
-  DWORD Dropped() const { return tailWritten > kCaptureHalf ? tailWritten - kCaptureHalf : 0; }
-};
-
-enum class Outcome { kExited, kEnded, kNotStarted };
 
 struct Run {
   Outcome outcome;

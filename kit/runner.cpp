@@ -15,7 +15,14 @@
 // subsystem without a window (the PE check holds it to their rules), so a
 // double-click in Explorer starts it as quietly as a command prompt does,
 // and no console of its own stays open on the screen; the report is its
-// only output.
+// only output. The one exception: when it cannot write the report (a
+// read-only folder, or a second runner holding report.txt), it says so
+// once in a message box, which waits for its OK, since nothing else could.
+//
+// At its start it clears the read-only attribute of the files in its folder
+// (a kit copied from a CD) and removes the scratch folders that test
+// programs of an earlier, cut-off run left in the temporary folder's
+// HaldrunKitScratch, naming them in the report.
 //
 // Switches (either / or - in front, any case):
 //   /last       also runs the programs of kind last, after the report's
@@ -25,14 +32,17 @@
 // On Windows 98 and ME /last ends with the restart step (restart_step.h),
 // which starts the runner once more after the restart, with /restarted.
 //
-// Exit code: 0 when every program that ran passed, 1 when one failed or was
-// ended, 2 when the runner refused to start (the report says why), 3 when no
-// report could be written.
+// Exit code: 0 when every program that ran passed and one did, 1 when one
+// failed or was ended or nothing was tested, 2 when the runner refused to
+// start (the report says why: a switch or manifest line not understood, a
+// manifest with no program for this release, a Windows that is none of the
+// kit's six, data in the suite's key), 3 when no report could be written.
 #include <windows.h>
 
 #include "machine.h"
 #include "manifest.h"
 #include "restart_step.h"
+#include "results.h"
 #include "run_program.h"
 #include "suite_key.h"
 #include "suitelib/owners.h"
@@ -42,58 +52,64 @@ namespace {
 
 using kit::Text;
 
-constexpr DWORD kDefaultLimitSeconds = 300;
 constexpr char kManifestName[] = "manifest.txt";
 constexpr char kReportName[] = "report.txt";
 constexpr char kProbeName[] = "cmovprobe.exe";
+constexpr char kScratchName[] = "HaldrunKitScratch";
+constexpr char kTitle[] = "Haldrun suite test kit";
 // The probe starts and ends at once; a processor that takes longer is not
 // answering.
 constexpr DWORD kProbeLimitMs = 60 * 1000;
 // Read at most this much of the manifest.
 constexpr DWORD kManifestSize = 64 * 1024;
 
-enum ExitCode : int { kAllPassed = 0, kSomeFailed = 1, kRefused = 2, kNoReport = 3 };
-
 // Large records live here rather than on the stack.
 kit::Manifest g_manifest;
 kit::Capture g_capture;
+char g_ordered[2 * kit::kCaptureHalf + 1];
 char g_manifestText[kManifestSize];
 kit::FixedText<8192> g_part;
+kit::FixedText<6000> g_problem;
 
-struct Totals {
-  DWORD programs = 0, passed = 0, failed = 0, ended = 0, skipped = 0, skippedMsvcrt = 0, notRun = 0;
-  // GoogleTest's skipped tests, and the programs that had some.
-  DWORD skippedTests = 0, programsWithSkips = 0;
-};
-
-struct Settings {
-  bool last = false;
-  DWORD limitSeconds = kDefaultLimitSeconds;
-};
-
-// The report: written in parts, each flushed at once.
+// The report: written in parts, each flushed at once. A part that could not
+// be written is remembered: the runner then says so at its end.
 class Report {
  public:
   bool Open(const char* path) {
     file_.reset(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
+    if (!file_.valid()) error_ = GetLastError();
     return file_.valid();
-  }
-  void Write(const char* text, DWORD length) {
-    DWORD written = 0;
-    if (length > 0) WriteFile(file_.get(), text, length, &written, nullptr);
   }
   // Writes the part and empties it.
   void Flush(Text& part) {
-    Write(part.c_str(), part.length());
+    DWORD written = 0;
+    if (part.length() > 0 &&
+        (!WriteFile(file_.get(), part.c_str(), part.length(), &written, nullptr) || written != part.length()) &&
+        error_ == 0) {
+      error_ = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+    }
     FlushFileBuffers(file_.get());
     part.Clear();
   }
   void Close() { file_.reset(); }
+  DWORD error() const { return error_; }
 
  private:
   suite::FileHandle file_;
+  DWORD error_ = 0;
 };
+
+// The one message the runner shows: that it could not write its report.
+int NoReport(const char* path, DWORD error) {
+  kit::FixedText<MAX_PATH + 600> text;
+  text.Format("The test kit could not write its report,\r\n%s (error %lu).\r\n\r\n", path, error);
+  text.Add(
+      "The kit's folder must be writable (a folder on a CD is not: copy the whole folder to the hard disk), "
+      "and only one runtests.exe may run in it at a time. Nothing more was done.");
+  MessageBoxA(nullptr, text.c_str(), kTitle, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND | MB_TASKMODAL);
+  return kit::kExitNoReport;
+}
 
 // The folder of this program, with its trailing backslash.
 bool OwnFolder(Text& out) {
@@ -113,41 +129,115 @@ bool OwnFolder(Text& out) {
   return cut > 0;
 }
 
-// Reads the switches; false (with the reason in problem) on one not known.
-bool ReadSwitches(const char* line, Settings& settings, Text& problem) {
-  while (*line != '\0') {
-    while (*line == ' ' || *line == '\t') ++line;
-    if (*line == '\0') break;
-    char word[32];
-    DWORD n = 0;
-    const char* start = line;
-    while (*line != '\0' && *line != ' ' && *line != '\t') {
-      if (n + 1 < sizeof word) word[n++] = *line;
-      ++line;
-    }
-    word[n] = '\0';
-    const bool isSwitch = word[0] == '/' || word[0] == '-';
-    if (isSwitch && lstrcmpiA(word + 1, "last") == 0) {
-      settings.last = true;
+// The search handle's owner.
+struct FindTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) { FindClose(handle); }
+};
+using FindHandle = suite::Owner<FindTraits>;
+
+bool IsDots(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
+
+// Clears the read-only attribute of every file of the folder (with its
+// trailing backslash); how many had it.
+DWORD ClearReadOnly(const char* folder) {
+  kit::FixedText<MAX_PATH + 4> pattern;
+  pattern.Add(folder).Add("*");
+  WIN32_FIND_DATAA found;
+  FindHandle find(FindFirstFileA(pattern.c_str(), &found));
+  if (!find.valid()) return 0;
+  DWORD cleared = 0;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       continue;
     }
-    if (isSwitch && n > 7 && word[6] == ':') {
-      word[6] = '\0';
-      if (lstrcmpiA(word + 1, "limit") == 0) {
-        DWORD value = 0;
-        const char* digit = word + 7;
-        while (*digit >= '0' && *digit <= '9' && value < 100000) value = value * 10 + static_cast<DWORD>(*digit++ - '0');
-        if (*digit == '\0' && value > 0 && value < 100000) {
-          settings.limitSeconds = value;
-          continue;
-        }
-      }
+    kit::FixedText<MAX_PATH * 2> path;
+    path.Add(folder).Add(found.cFileName);
+    if (SetFileAttributesA(path.c_str(), found.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+      ++cleared;
     }
-    problem.Add("unknown switch ").Add(start, static_cast<DWORD>(line - start));
-    problem.Add(" (known: /last, /limit:SECONDS)");
-    return false;
+  } while (FindNextFileA(find.get(), &found));
+  return cleared;
+}
+
+// Removes a folder with everything in it, read-only files too; false when
+// something stayed.
+bool RemoveTree(const char* folder, int depth) {
+  kit::FixedText<MAX_PATH + 4> pattern;
+  pattern.Add(folder).Add("\\*");
+  bool all = true;
+  WIN32_FIND_DATAA found;
+  FindHandle find(FindFirstFileA(pattern.c_str(), &found));
+  if (find.valid()) {
+    do {
+      if (IsDots(found.cFileName)) continue;
+      kit::FixedText<MAX_PATH * 2> path;
+      path.Add(folder).Add("\\").Add(found.cFileName);
+      if (path.length() >= MAX_PATH) {
+        all = false;
+        continue;
+      }
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if (depth >= 16 || !RemoveTree(path.c_str(), depth + 1)) all = false;
+      } else if (!DeleteFileA(path.c_str())) {
+        all = false;
+      }
+    } while (FindNextFileA(find.get(), &found));
   }
-  return true;
+  find.reset();
+  return RemoveDirectoryA(folder) && all;
+}
+
+// Whether the folder's name is a process id and no such process runs.
+bool OfAnEndedProcess(const char* name) {
+  // Up to ten digits: the 95/98/ME releases' process ids use all 32 bits.
+  DWORD id = 0;
+  DWORD n = 0;
+  for (; name[n] >= '0' && name[n] <= '9'; ++n) {
+    const DWORD digit = static_cast<DWORD>(name[n] - '0');
+    if (id > (0xFFFFFFFFu - digit) / 10) return false;
+    id = id * 10 + digit;
+  }
+  if (n == 0 || name[n] != '\0' || id == GetCurrentProcessId()) return false;
+  suite::KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+  return !process.valid() || WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
+// Removes what test programs of an earlier run that was cut off left in
+// the temporary folder's HaldrunKitScratch (one folder per process that
+// is no longer running), and names it in head.
+void RemoveStaleScratch(Text& head) {
+  char temp[MAX_PATH];
+  const DWORD length = GetTempPathA(sizeof temp, temp);
+  if (length == 0 || length >= sizeof temp) return;
+  kit::FixedText<MAX_PATH + 32> parent;
+  parent.Add(temp, length);
+  if (length > 0 && temp[length - 1] != '\\') parent.Add("\\");
+  parent.Add(kScratchName);
+  kit::FixedText<MAX_PATH + 40> pattern;
+  pattern.Add(parent.c_str()).Add("\\*");
+  WIN32_FIND_DATAA found;
+  FindHandle find(FindFirstFileA(pattern.c_str(), &found));
+  if (!find.valid()) return;
+  DWORD named = 0;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || IsDots(found.cFileName) ||
+        !OfAnEndedProcess(found.cFileName)) {
+      continue;
+    }
+    kit::FixedText<MAX_PATH * 2> path;
+    path.Add(parent.c_str()).Add("\\").Add(found.cFileName);
+    const bool removed = RemoveTree(path.c_str(), 0);
+    if (named++ == 0) head.Add("left by an earlier run that was cut off:\r\n");
+    head.Format("  %s\\ (a test program's scratch folder), %s\r\n", path.c_str(),
+                removed ? "removed" : "could not be removed wholly");
+  } while (FindNextFileA(find.get(), &found));
+  find.reset();
+  // The folder above goes once no other program has its own there.
+  RemoveDirectoryA(parent.c_str());
 }
 
 bool ReadManifest(const char* path, Text& problem) {
@@ -165,6 +255,10 @@ bool ReadManifest(const char* path, Text& problem) {
   }
   if (!kit::ParseManifest(g_manifestText, got, g_manifest)) {
     problem.Format("%s line %lu is not understood", path, g_manifest.badLine);
+    return false;
+  }
+  if (g_manifest.count == 0) {
+    problem.Format("%s names no test program: the kit is not whole", path);
     return false;
   }
   return true;
@@ -196,81 +290,39 @@ void AddOutput(Report& report, Text& part) {
     }
   };
   put(g_capture.head, g_capture.headLength);
-  if (g_capture.tailWritten > 0) {
-    if (g_capture.Dropped() > 0) {
-      if (!lineStart) part.Add("\r\n");
-      part.Format("| [... %lu bytes left out ...]\r\n", g_capture.Dropped());
-      lineStart = true;
-      const DWORD at = g_capture.tailWritten % kit::kCaptureHalf;
-      put(g_capture.tail + at, kit::kCaptureHalf - at);
-      put(g_capture.tail, at);
-    } else {
-      put(g_capture.tail, g_capture.tailWritten);
-    }
+  if (g_capture.Dropped() > 0) {
+    if (!lineStart) part.Add("\r\n");
+    part.Format("| [... %lu bytes left out ...]\r\n", g_capture.Dropped());
+    lineStart = true;
   }
+  const char* pieces[2];
+  uint32_t lengths[2];
+  g_capture.TailPieces(&pieces[0], &lengths[0], &pieces[1], &lengths[1]);
+  put(pieces[0], lengths[0]);
+  put(pieces[1], lengths[1]);
   if (!lineStart) part.Add("\r\n");
 }
 
-// The number after the last mark in bytes; 0 when there is none.
-DWORD LastNumberAfter(const char* mark, const char* bytes, DWORD count) {
-  DWORD markLength = 0;
-  while (mark[markLength] != '\0') ++markLength;
-  DWORD number = 0;
-  for (DWORD at = 0; at + markLength < count; ++at) {
-    DWORD i = 0;
-    while (i < markLength && bytes[at + i] == mark[i]) ++i;
-    if (i < markLength || bytes[at + i] < '0' || bytes[at + i] > '9') continue;
-    DWORD value = 0;
-    for (DWORD d = at + i; d < count && bytes[d] >= '0' && bytes[d] <= '9' && value < 100000000; ++d) {
-      value = value * 10 + static_cast<DWORD>(bytes[d] - '0');
-    }
-    number = value;
-  }
-  return number;
-}
-
-// The number after the last mark in the captured output. Such lines are at
-// the end: in the tail once the output was longer than the head, where the
-// ring is put in order first.
-DWORD LastNumberInOutput(const char* mark) {
-  if (g_capture.tailWritten == 0) return LastNumberAfter(mark, g_capture.head, g_capture.headLength);
-  if (g_capture.Dropped() == 0) return LastNumberAfter(mark, g_capture.tail, g_capture.tailWritten);
-  static char ordered[kit::kCaptureHalf];
-  const DWORD at = g_capture.tailWritten % kit::kCaptureHalf;
-  for (DWORD i = 0; i < kit::kCaptureHalf; ++i) ordered[i] = g_capture.tail[(at + i) % kit::kCaptureHalf];
-  return LastNumberAfter(mark, ordered, kit::kCaptureHalf);
-}
-
-// The line of the test programs' illegal-instruction filter at exit,
-// "[ CARRIED OUT ] N instructions that this processor lacks": how many
-// instructions of the Pentium Pro it carried out for the program (none, and
-// no line, where the processor has them).
-void AddCarriedOut(Text& part) {
-  part.Format("carried out for the processor: %lu instructions\r\n", LastNumberInOutput("[ CARRIED OUT ] "));
-}
-
 // Runs one program and writes its part of the report.
-void RunOne(const kit::Program& program, const char* folder, const Settings& settings, bool keepSuiteKey,
-            Report& report, Totals& totals) {
+void RunOne(const kit::Program& program, const char* folder, const kit::Settings& settings, bool keepSuiteKey,
+            Report& report, kit::Totals& totals) {
   kit::FixedText<MAX_PATH + kit::kNameSize> path;
   path.Add(folder).Add(program.file);
   const kit::Run run = kit::RunProgram(path.c_str(), folder, settings.limitSeconds * 1000, g_capture);
+  const kit::Leftover left = kit::RemoveSuiteKeyContents(keepSuiteKey);
 
-  kit::FixedText<300> trouble;
-  const kit::Leftover left = kit::RemoveSuiteKeyContents(keepSuiteKey, trouble);
-  const bool leftData = left.values > 0;
+  // The summary is at the end: in the tail once the output was longer than
+  // the head.
+  kit::TestCounts counts;
+  kit::CountTests(g_ordered, g_capture.Ordered(g_ordered), counts);
+  const kit::Result result = kit::ResultOf(run.outcome, run.exitCode, kit::LeftSomething(left), counts);
+  kit::Count(totals, result, counts.SkippedTests());
 
-  const char* result = "passed";
-  if (run.outcome == kit::Outcome::kEnded) {
-    result = "ended";
-    ++totals.ended;
-  } else if (run.outcome == kit::Outcome::kNotStarted || run.exitCode != 0 || leftData) {
-    result = "failed";
-    ++totals.failed;
-  } else {
-    ++totals.passed;
+  g_part.Format("result: %s\r\n", kit::ResultName(result));
+  if (result == kit::Result::kSkipped) {
+    g_part.Format("reason: no test ran here: %s\r\n",
+                  counts.reason[0] != '\0' ? counts.reason : "the output names none that ran");
   }
-  g_part.Format("result: %s\r\n", result);
   if (run.outcome == kit::Outcome::kNotStarted) {
     g_part.Format("exit code: none, the program did not start (error %lu)\r\n", run.startError);
   } else if (run.outcome == kit::Outcome::kEnded) {
@@ -283,46 +335,43 @@ void RunOne(const kit::Program& program, const char* folder, const Settings& set
     g_part.Format("left behind: %lu values in %lu keys below HKLM\\Software\\Haldrun, removed\r\n", left.values,
                   left.keys);
   }
-  if (trouble.length() > 0) g_part.Add("clean-up: ").Add(trouble.c_str()).Add("\r\n");
-  // GoogleTest's closing "[  SKIPPED ] N tests, listed below:". A test
-  // skips where the machine lacks what it needs, and says why in its output.
-  const DWORD skipped = LastNumberInOutput("[  SKIPPED ] ");
-  AddCarriedOut(g_part);
-  if (skipped > 0) {
-    g_part.Format("skipped tests: %lu (the output says why)\r\n", skipped);
-    totals.skippedTests += skipped;
-    ++totals.programsWithSkips;
+  if (left.stayed > 0) {
+    g_part.Format("stayed: %lu below HKLM\\Software\\Haldrun could not be read or removed, first %s\r\n",
+                  left.stayed, left.firstStayed);
+  }
+  g_part.Format("carried out for the processor: %lu instructions\r\n", counts.carriedOut);
+  if (counts.SkippedTests() > 0) {
+    g_part.Format("skipped tests: %lu (the output says why)\r\n", counts.SkippedTests());
   }
   AddOutput(report, g_part);
   report.Flush(g_part);
 }
 
 // Says in the report's head whether the processor has CMOV, from the
-// probe's exit: 0 when it ran its CMOV, the illegal-instruction code when
-// the processor has none. Anything else (no probe, or it crashed otherwise)
-// leaves it unknown. Every program runs either way.
-void ProbeCmov(const char* folder, Text& head) {
+// probe's run (kit::CmovFrom). Every program runs either way: the test
+// programs carry out the Pentium Pro's instructions themselves.
+kit::Cmov ProbeCmov(const char* folder, Text& head) {
   kit::FixedText<MAX_PATH + 16> path;
   path.Add(folder).Add(kProbeName);
   const kit::Run run = kit::RunProgram(path.c_str(), folder, kProbeLimitMs, g_capture);
-  if (run.outcome == kit::Outcome::kExited && run.exitCode == 0) {
+  const kit::Cmov cmov = kit::CmovFrom(run.outcome, run.exitCode);
+  if (cmov == kit::Cmov::kYes) {
     head.Add("CMOV: yes (the processor ran the probe's CMOV)\r\n");
-    return;
-  }
-  if (run.outcome == kit::Outcome::kExited && run.exitCode == EXCEPTION_ILLEGAL_INSTRUCTION) {
+  } else if (cmov == kit::Cmov::kNo) {
     head.Add("CMOV: no (the probe's CMOV is an illegal instruction here): the test programs carry out the "
              "Pentium Pro's instructions themselves\r\n");
-    return;
-  }
-  head.Add("CMOV: unknown (");
-  if (run.outcome == kit::Outcome::kNotStarted) {
-    head.Format("%s did not start, error %lu", kProbeName, run.startError);
-  } else if (run.outcome == kit::Outcome::kEnded) {
-    head.Format("%s did not end in %lu s", kProbeName, kProbeLimitMs / 1000);
   } else {
-    head.Format("%s ended with 0x%08lX", kProbeName, run.exitCode);
+    head.Add("CMOV: unknown (");
+    if (run.outcome == kit::Outcome::kNotStarted) {
+      head.Format("%s did not start, error %lu", kProbeName, run.startError);
+    } else if (run.outcome == kit::Outcome::kEnded) {
+      head.Format("%s did not end in %lu s", kProbeName, kProbeLimitMs / 1000);
+    } else {
+      head.Format("%s ended with 0x%08lX", kProbeName, run.exitCode);
+    }
+    head.Add("): every program runs\r\n");
   }
-  head.Add("): every program runs\r\n");
+  return cmov;
 }
 
 // Whether msvcrt.dll loads here: Windows 95 has it only once an application
@@ -345,38 +394,60 @@ bool CRuntimeLoads(Text& head) {
   return false;
 }
 
-void AddTotals(const Totals& totals, Text& part) {
+void AddTotals(const kit::Totals& totals, Text& part) {
   part.Format(
-      "totals: %lu programs: %lu passed, %lu failed, %lu ended, %lu skipped-not-for-this-release, "
+      "totals: %lu programs: %lu passed, %lu failed, %lu ended, %lu skipped, %lu skipped-not-for-this-release, "
       "%lu skipped-needs-msvcrt, %lu not-run-needs-switch\r\n",
-      totals.programs, totals.passed, totals.failed, totals.ended, totals.skipped, totals.skippedMsvcrt,
-      totals.notRun);
+      totals.programs, totals.passed, totals.failed, totals.ended, totals.skipped, totals.skippedRelease,
+      totals.skippedMsvcrt, totals.notRun);
   if (totals.skippedTests > 0) {
     part.Format("skipped tests: %lu, in %lu programs\r\n", totals.skippedTests, totals.programsWithSkips);
   }
-  part.Format("verdict: %s\r\n", totals.failed + totals.ended == 0 ? "every program that ran passed"
-                                                                     : "some programs failed or were ended");
+  part.Format("verdict: %s\r\n", kit::VerdictText(kit::VerdictOf(totals)));
+}
+
+void AddTime(const char* what, Text& part) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  part.Format("%s: %04u-%02u-%02u %02u:%02u:%02u local time\r\n", what, now.wYear, now.wMonth, now.wDay, now.wHour,
+              now.wMinute, now.wSecond);
+}
+
+// The report's end: the end time and the whole run's time.
+void AddEnd(DWORD startTick, Text& part) {
+  AddTime("ended", part);
+  const DWORD seconds = (GetTickCount() - startTick) / 1000;
+  part.Format("total time: %lu s (%lu:%02lu:%02lu)\r\n", seconds, seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
 int Main(const char* arguments) {
   // A program that crashes ends without a dialog that would wait for
   // somebody; the test programs inherit the setting.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  const DWORD startTick = GetTickCount();
 
   kit::FixedText<MAX_PATH> folder;
-  if (!OwnFolder(folder)) return kNoReport;
+  if (!OwnFolder(folder)) return NoReport("runtests.exe's folder", ERROR_BAD_PATHNAME);
   // The start after the restart appends to the report that is there.
   if (kit::IsAfterRestartStart(arguments)) {
     return kit::AfterRestart(arguments, folder.c_str(), kReportName, kManifestName);
   }
+  // Copied from a CD, the kit's files are read-only: the report could not
+  // be replaced, and the tests' copies of them could not be removed.
+  const DWORD readOnly = ClearReadOnly(folder.c_str());
   kit::FixedText<MAX_PATH + 16> path;
   path.Add(folder.c_str()).Add(kReportName);
   Report report;
-  if (!report.Open(path.c_str())) return kNoReport;
+  if (!report.Open(path.c_str())) return NoReport(path.c_str(), report.error());
+  kit::FixedText<MAX_PATH + 16> reportPath;
+  reportPath.Add(path.c_str());
 
-  Settings settings;
-  kit::FixedText<400> problem;
-  const bool switchesRead = ReadSwitches(arguments, settings, problem);
+  kit::Settings settings;
+  kit::Text& problem = g_problem;
+  const char* bad = nullptr;
+  uint32_t badLength = 0;
+  const bool switchesRead = kit::ReadSwitches(arguments, settings, &bad, &badLength);
+  if (!switchesRead) problem.Add("unknown switch ").Add(bad, badLength).Add(" (known: /last, /limit:SECONDS)");
   path.Clear();
   path.Add(folder.c_str()).Add(kManifestName);
   const bool manifestRead = switchesRead && ReadManifest(path.c_str(), problem);
@@ -385,63 +456,93 @@ int Main(const char* arguments) {
   g_part.Add("kit: ").Add(manifestRead && g_manifest.kit[0] != '\0' ? g_manifest.kit : "unknown").Add("\r\n");
   kit::AddRunLine(g_part);
   kit::DescribeMachine(g_part);
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  g_part.Format("started: %04u-%02u-%02u %02u:%02u:%02u local time\r\n", now.wYear, now.wMonth, now.wDay,
-                now.wHour, now.wMinute, now.wSecond);
+  AddTime("started", g_part);
   g_part.Format("folder: %s\r\n", folder.c_str());
+  if (readOnly > 0) g_part.Format("read-only files in the folder: %lu, made writable\r\n", readOnly);
   g_part.Format("switches: %s\r\n", arguments[0] != '\0' ? arguments : "none");
   g_part.Format("time limit: %lu s per program\r\n", settings.limitSeconds);
+  RemoveStaleScratch(g_part);
+
+  kit::ReleaseText release;
+  kit::ThisRelease(release);
+  if (problem.length() == 0 && release.release == nullptr) {
+    problem.Add("this Windows is not one of the kit's releases (Windows 95, 98, ME, NT 4.0, 2000, XP): ");
+    kit::DescribeVersion(problem);
+    problem.Add("; no program is meant for it, so nothing is run");
+  }
+  const char* const releaseName = release.release ? release.release->name : "";
+  if (problem.length() == 0 && kit::ProgramsFor(g_manifest, releaseName) == 0) {
+    problem.Format("the manifest names no program for %s: the kit is not for this release", releaseName);
+  }
 
   // The suite's key must hold nothing: what a test program leaves there is
   // removed after it, and that must never be somebody's data.
   const kit::SuiteKey before = kit::SuiteKeyState();
-  if (manifestRead && before == kit::SuiteKey::kHoldsData) {
-    problem.Add(
-        "HKLM\\Software\\Haldrun holds data (the suite is installed, or an earlier run was cut short); the "
-        "tests write and remove keys there, so nothing is run. Export the key with regedit to keep it, delete "
-        "it, run the kit, then import the export again.");
+  if (problem.length() == 0 && before == kit::SuiteKey::kHoldsData) {
+    problem.Add("HKLM\\Software\\Haldrun holds data, so nothing is run: the tests write and remove keys there. "
+                "It holds:\r\n");
+    const kit::SuiteKeyData data = kit::DescribeSuiteKeyData(problem);
+    if (data == kit::SuiteKeyData::kUnreadable) {
+      problem.Add(
+          "The runner cannot read the key: on NT, log on as an administrator; otherwise look at the key with "
+          "regedit.");
+    } else if (data == kit::SuiteKeyData::kTests) {
+      problem.Add(
+          "These look like the tests' own data: an earlier run was cut short. Delete the key with regedit "
+          "(do not import an export of it again) and run the kit.");
+    } else {
+      problem.Add(
+          "These look like an installed suite's data. Export the key with regedit to keep it, delete it, run "
+          "the kit, then import the export again (README.txt says more).");
+    }
   }
   if (problem.length() > 0) {
-    g_part.Add("\r\nrefused: ").Add(problem.c_str()).Add("\r\n");
     report.Flush(g_part);
-    return kRefused;
+    g_part.Add("\r\nrefused: ").Add(problem.c_str()).Add("\r\n");
+    AddEnd(startTick, g_part);
+    report.Flush(g_part);
+    if (report.error() != 0) return NoReport(reportPath.c_str(), report.error());
+    return kit::kExitRefused;
   }
   const bool keepSuiteKey = before == kit::SuiteKey::kEmpty;
   ProbeCmov(folder.c_str(), g_part);
   const bool noRuntime = !CRuntimeLoads(g_part);
   report.Flush(g_part);
 
-  const char* const release = kit::ReleaseName();
-  Totals totals;
+  kit::Totals totals;
   DWORD lastStep = 0;
   for (DWORD i = 0; i < g_manifest.count; ++i) {
     const kit::Program& program = g_manifest.programs[i];
-    const bool here = kit::ListHolds(program.releases, release);
+    const bool here = kit::ListHolds(program.releases, releaseName);
     const bool cannot = here && program.msvcrt && noRuntime;
     if (here && !cannot && program.last && settings.last) {
       ++lastStep;
       continue;
     }
-    ++totals.programs;
     g_part.Format("\r\n== %s\r\n", program.file);
     if (!here) {
       g_part.Format("result: skipped-not-for-this-release\r\nreleases: %s\r\n", program.releases);
-      ++totals.skipped;
+      ++totals.programs;
+      ++totals.skippedRelease;
       report.Flush(g_part);
     } else if (cannot) {
       g_part.Add(
           "result: skipped-needs-msvcrt\r\nreason: msvcrt.dll cannot be loaded here; the program is built on "
           "that C runtime (an application or Internet Explorer brings it to Windows 95)\r\n");
+      ++totals.programs;
       ++totals.skippedMsvcrt;
       report.Flush(g_part);
     } else if (program.last) {
       g_part.Add(
           "result: not-run-needs-switch\r\nnote: it ends other processes or restarts Windows; /last runs it "
           "after the totals\r\n");
+      ++totals.programs;
       ++totals.notRun;
       report.Flush(g_part);
     } else {
+      // The heading first: a report that ends there names the program that
+      // was running when the machine stopped.
+      report.Flush(g_part);
       RunOne(program, folder.c_str(), settings, keepSuiteKey, report, totals);
     }
   }
@@ -450,14 +551,17 @@ int Main(const char* arguments) {
   if (lastStep > 0) {
     g_part.Format("last step: %lu more program%s below; the report is complete up to here\r\n", lastStep,
                   lastStep == 1 ? "" : "s");
+  } else {
+    AddEnd(startTick, g_part);
   }
   report.Flush(g_part);
 
   if (lastStep > 0) {
     for (DWORD i = 0; i < g_manifest.count; ++i) {
       const kit::Program& program = g_manifest.programs[i];
-      if (!program.last || !kit::ListHolds(program.releases, release) || (program.msvcrt && noRuntime)) continue;
-      ++totals.programs;
+      if (!program.last || !kit::ListHolds(program.releases, releaseName) || (program.msvcrt && noRuntime)) {
+        continue;
+      }
       g_part.Format("\r\n== %s\r\nstep: last; a report that ends here was cut short by this program\r\n",
                     program.file);
       report.Flush(g_part);
@@ -465,13 +569,15 @@ int Main(const char* arguments) {
     }
     g_part.Add("\r\n");
     AddTotals(totals, g_part);
+    AddEnd(startTick, g_part);
     report.Flush(g_part);
   }
+  if (report.error() != 0) return NoReport(reportPath.c_str(), report.error());
   if (settings.last) {
     report.Close();
     kit::RestartStep(folder.c_str(), kReportName, g_capture);
   }
-  return totals.failed + totals.ended == 0 ? kAllPassed : kSomeFailed;
+  return kit::ExitCodeOf(kit::VerdictOf(totals));
 }
 
 }  // namespace

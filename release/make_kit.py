@@ -127,12 +127,53 @@ def needs_c_runtime(tool, path):
 
 
 def add_file(files, sources, path, name=None):
+    """Adds the file's bytes under its name (its file name unless given);
+    two different files of one name stop the kit."""
     name = name or os.path.basename(path)
     if name in sources and sources[name] != path:
         sys.exit(f"two files of the kit are named {name}: {sources[name]} and {path}")
     sources[name] = path
     with open(path, "rb") as f:
         files[name] = f.read()
+
+
+def code_files(programs):
+    """The programs and DLLs among the programs and the files they need, in
+    name order: each is disassembled (a need may be a data file, which holds
+    no code)."""
+    return sorted({p for program in programs for p in [program[0]] + program[3]
+                   if p.lower().endswith((".exe", ".dll"))})
+
+
+def needs_cmov(program, beyond):
+    """Whether the program or a file it needs holds an instruction a 486
+    lacks; beyond maps a code file to its first such instruction (or None)."""
+    return any(beyond.get(p) for p in [program[0]] + program[3])
+
+
+def kit_digest(files):
+    """The digest that names the kit: over every file's name and contents."""
+    digest = hashlib.sha256()
+    for name in sorted(files):
+        digest.update(f"{name}\0{len(files[name])}\0".encode())
+        digest.update(files[name])
+    return digest.hexdigest()[:16]
+
+
+def manifest_bytes(name, version, digest, programs, beyond, runtime):
+    """The manifest the runner reads, with Windows line ends; runtime maps a
+    code file to whether it imports the C runtime DLL."""
+    lines = ["# The test kit's programs, made by the build from its table. The runner",
+             "# reads it: one line per test program, its releases and its kind, and",
+             "# cmov where it (or a file it needs) holds instructions a 486 lacks,",
+             "# msvcrt where it (or a file it needs) imports the C runtime DLL.",
+             f"kit {name} {version}, digest {digest}"]
+    for program in programs:
+        path, releases, kind, needs = program
+        cmov = " cmov" if needs_cmov(program, beyond) else ""
+        msvcrt = " msvcrt" if any(runtime.get(p) for p in [path] + needs) else ""
+        lines.append(f"program {os.path.basename(path)} {releases} {kind}{cmov}{msvcrt}")
+    return windows_lines(("\n".join(lines) + "\n").encode("ascii"))
 
 
 def main():
@@ -152,27 +193,12 @@ def main():
     for path in others:
         add_file(files, sources, path)
 
-    # Programs and DLLs (a need may be a data file, which holds no code).
-    code = sorted({p for program in programs for p in [program[0]] + program[3]
-                   if p.lower().endswith((".exe", ".dll"))})
+    code = code_files(programs)
     with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
         beyond = dict(zip(code, pool.map(lambda p: first_beyond_486(args.objdump, p), code)))
         runtime = dict(zip(code, pool.map(lambda p: needs_c_runtime(args.objdump, p), code)))
 
-    digest = hashlib.sha256()
-    for name in sorted(files):
-        digest.update(f"{name}\0{len(files[name])}\0".encode())
-        digest.update(files[name])
-    lines = ["# The test kit's programs, made by the build from its table. The runner",
-             "# reads it: one line per test program, its releases and its kind, and",
-             "# cmov where it (or a file it needs) holds instructions a 486 lacks,",
-             "# msvcrt where it (or a file it needs) imports the C runtime DLL.",
-             f"kit {args.name} {args.version}, digest {digest.hexdigest()[:16]}"]
-    for path, releases, kind, needs in programs:
-        cmov = " cmov" if any(beyond.get(p) for p in [path] + needs) else ""
-        msvcrt = " msvcrt" if any(runtime.get(p) for p in [path] + needs) else ""
-        lines.append(f"program {os.path.basename(path)} {releases} {kind}{cmov}{msvcrt}")
-    files[MANIFEST_NAME] = windows_lines(("\n".join(lines) + "\n").encode("ascii"))
+    files[MANIFEST_NAME] = manifest_bytes(args.name, args.version, kit_digest(files), programs, beyond, runtime)
     for name, path in ((TEXT_NAME, args.text), (CHANGES_NAME, args.changes)):
         with open(path, "rb") as f:
             files[name] = windows_lines(f.read())

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "releases.h"
+#include "version_query.h"
 
 namespace rig {
 
@@ -173,7 +173,7 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::string ThisRelease() {
-  const releases::Release* release = releases::Find(releases::QueryVersion());
+  const releases::Release* release = releases::FindThisRelease();
   return release ? release->name : std::string();
 }
 

@@ -16,7 +16,8 @@ and 6x86 processors, none of which has CMOV.
 
 Usage: check_pe.py --objdump OBJDUMP --allowlist FILE [--allowlist FILE ...]
                    [--forbid-dll DLL ...] [--loading-only]
-                   [--probe-instruction MNEMONIC] [--expect-failure TEXT ...] PROGRAM
+                   [--probe-instruction MNEMONIC] [--may-show FUNCTION ...]
+                   [--expect-failure TEXT ...] PROGRAM
        check_pe.py --objdump OBJDUMP --allowlist FILE ... --release-list FILE ...
                    --kit-table TABLE --kit-program NAME [--need FILE ...]
                    [--expect-failure TEXT ...] PROGRAM
@@ -26,6 +27,10 @@ the library: only whether it loads on every target release (header, DLLs,
 each import on the allowlist). It may import mingw-w64's C runtime
 msvcrt.dll and make windows, and its instructions are its own affair; those
 rules belong to the suite's two shipped programs.
+
+--may-show FUNCTION: the program may import that one function that makes
+a window (the kit's runner, whose only window is the message box that says
+it could not write its report).
 
 --probe-instruction MNEMONIC: the program is a processor probe (the test
 kit's): it must hold an instruction whose mnemonic starts with MNEMONIC,
@@ -269,7 +274,7 @@ def first_beyond_486(tool, path):
     return None
 
 
-def check(header, imports, allowed, forbidden_dlls, loading_only=False):
+def check(header, imports, allowed, forbidden_dlls, loading_only=False, may_show=()):
     failures = []
     if header["format"] != "pei-i386" or header["Magic"] != "010b":
         failures.append(f"not PE32 i386 (format {header['format']}, magic {header['Magic']})")
@@ -305,7 +310,7 @@ def check(header, imports, allowed, forbidden_dlls, loading_only=False):
                 failures.append(f"imports {fn} directly (look it up at run time)")
             elif (low, fn) not in allowed:
                 failures.append(f"imports {dll} {fn}, which is not on the allowlist")
-            if not loading_only and fn.startswith(WINDOW_FUNCTION_PREFIXES):
+            if not loading_only and fn.startswith(WINDOW_FUNCTION_PREFIXES) and fn not in may_show:
                 failures.append(f"imports {dll} {fn}, which makes a window")
     return failures
 
@@ -322,6 +327,7 @@ def main():
     parser.add_argument("--kit-program")
     parser.add_argument("--need", action="append", default=[])
     parser.add_argument("--probe-instruction")
+    parser.add_argument("--may-show", action="append", default=[])
     parser.add_argument("program")
     args = parser.parse_args()
 
@@ -333,7 +339,8 @@ def main():
         sys.exit(f"{args.objdump} failed: {dump.stderr.strip()}")
     header, imports = parse_objdump(dump.stdout)
     failures = check(header, imports, allowed,
-                     {d.lower().removesuffix(".dll") for d in args.forbid_dll}, args.loading_only)
+                     {d.lower().removesuffix(".dll") for d in args.forbid_dll}, args.loading_only,
+                     set(args.may_show))
     if not args.loading_only:
         code = subprocess.run([args.objdump, "-d", args.program], capture_output=True, text=True)
         if code.returncode != 0:

@@ -13,7 +13,20 @@ marks the programs that need it) call for,
 and the totals and the exit code agree with the results. Then, per --expect,
 what particular programs must show, and with --refusal that a second run on
 a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
-report.
+report, saying whose the data look like.
+
+--read-only unpacks the kit's files read-only (a kit copied from a CD): the
+runner must make them writable and say so. --stale-scratch leaves what a
+test program of a cut-off run leaves in the temporary folder's
+HaldrunKitScratch: the runner must remove it and name it. --hostile runs
+the runner again on a Windows that is none of the six (Wine's win2003) and
+with manifests it must refuse (empty, an unknown release, a release in
+capitals, none for this release): each refuses with exit code 2 and the
+reason, and runs nothing; and with a program that does not start, which
+fails. --no-report CLOSER starts a second runner while
+the first holds report.txt: the second must say once, in a message box
+(CLOSER, a program that presses its OK, reads it), that it cannot write its
+report, and end with 3.
 
 With /last the report ends with the restart step: on 98 and ME, when the
 kit holds restarter.exe, --shells FAKEPROC WINDOW_HELPER gives the stand-ins
@@ -27,7 +40,8 @@ Usage: kit_test.py --wine-run WINE_RUN --wine-root DIR --prefix NAME
                    [--expect PROGRAM=RESULT[|TEXT...]] [--refusal]
                    [--shells FAKEPROC WINDOW_HELPER | --hold-mutex FAKEPROC]
                    [--source DIR] [--locale LOCALE] [--read-only]
-                   [--installed-suite] [--unchanged]
+                   [--installed-suite] [--unchanged] [--stale-scratch] [--hostile]
+                   [--no-report CLOSER]
 --self-extractor: the kit is unpacked by its self-extracting program EXE,
 run silently into C:\HALDKIT, instead of from the archive; the folder must
 then hold the archive's files, the same bytes under the same long names,
@@ -57,11 +71,11 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import zipfile
 
-import restart_check
-
-RESULTS = ("passed", "failed", "ended", "skipped-not-for-this-release", "skipped-needs-msvcrt", "not-run-needs-switch")
+RESULTS = ("passed", "failed", "ended", "skipped", "skipped-not-for-this-release", "skipped-needs-msvcrt",
+           "not-run-needs-switch")
 SUITE_KEY = r"HKLM\Software\Haldrun"
 
 failures = []
@@ -126,7 +140,8 @@ def read_report(folder):
             head.append(line)
             continue
         parts[current][1].append(line)
-        m = re.match(r"^(result|exit code|time|carried out for the processor|output|left behind|step): (.*)$", line)
+        m = re.match(r"^(result|reason|exit code|time|carried out for the processor|output|left behind|stayed|step): (.*)$",
+                     line)
         if m and m.group(1) not in parts[current][2]:
             parts[current][2][m.group(1)] = m.group(2)
     return head, {k: (v[0], "\n".join(v[1]), v[2]) for k, v in parts.items()}, totals, text
@@ -265,6 +280,103 @@ def show(name, part):
     print(f"--- {name} ---\n{part[1][:6000]}")
 
 
+def plant_stale_scratch(prefix, drive):
+    """What test programs killed in a run leave: their scratch folders, with
+    a read-only file, below the temporary folder's HaldrunKitScratch, named
+    after process ids that no process has (Wine's are multiples of 4; the
+    95/98/ME releases' use ten digits), and a folder of another name, which
+    is no test program's and stays.
+    [(Unix path, the Windows path's part that the report names, whether it
+    must be gone)]"""
+    temp = prefix.run("cmd", "/c", "echo %TEMP%").stdout.strip().splitlines()[-1].strip()
+    if not re.match(r"^[A-Za-z]:\\", temp):
+        sys.exit(f"the prefix's temporary folder is not a path: {temp!r}")
+    planted = []
+    for name, gone in (("99999", True), ("4294157253", True), ("notes", False)):
+        unix = os.path.join(drive, *temp[3:].split("\\"), "HaldrunKitScratch", name)
+        os.makedirs(os.path.join(unix, "tag"), exist_ok=True)
+        left = os.path.join(unix, "tag", "copy.exe")
+        with open(left, "w") as f:
+            f.write("left by a killed test program")
+        os.chmod(left, 0o444)
+        planted.append((unix, f"HaldrunKitScratch\\{name}\\", gone))
+    return planted
+
+
+def hostile_runs(prefix, folder, release):
+    """Runs that must be refused with exit code 2 and the reason, nothing run."""
+    manifest = os.path.join(folder, "manifest.txt")
+    with open(manifest, "rb") as f:
+        original = f.read()
+    cases = [("win2003", None, ["refused: this Windows is not one of the kit's releases", "version 5.2"]),
+             (release, b"", ["names no test program"]),
+             (release, b"# nothing\r\n", ["names no test program"]),
+             (release, b"program stand_in_fails.exe win97,winxp run\r\n", ["manifest.txt line 1 is not understood"]),
+             (release, b"# the kit\r\nprogram stand_in_fails.exe WINXP run\r\n",
+              ["manifest.txt line 2 is not understood"]),
+             (release, b"program stand_in_fails.exe nt40 run\r\n", [f"names no program for {release}"])]
+    for version, text, wants in cases:
+        prefix.run("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", version, "/f")
+        with open(manifest, "wb") as f:
+            f.write(original if text is None else text)
+        again = prefix.run(os.path.join(folder, "runtests.exe"), folder=folder)
+        _, parts, totals, report = read_report(folder)
+        what = f"Windows {version}, manifest {text!r}"
+        if again.returncode != 2:
+            fail(f"{what}: the runner's exit code is {again.returncode}, want 2")
+        for want in wants:
+            if want not in report:
+                fail(f"{what}: the report lacks '{want}':\n{report}")
+        if parts or totals or "verdict: " in report:
+            fail(f"{what}: the runner ran programs or gave a verdict:\n{report}")
+    prefix.run("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", release, "/f")
+    # A program that never started is a failure, never a pass.
+    with open(manifest, "wb") as f:
+        f.write(f"program stand_in_last.exe {release} run\r\nprogram missing.exe {release} run\r\n".encode())
+    again = prefix.run(os.path.join(folder, "runtests.exe"), folder=folder)
+    _, parts, _, report = read_report(folder)
+    missing = parts.get("missing.exe", (0, "", {}))
+    if again.returncode != 1 or missing[2].get("result") != "failed" or "did not start" not in missing[1]:
+        fail(f"a program that does not start: exit code {again.returncode}, want 1, and it failed:\n{report}")
+    with open(manifest, "wb") as f:
+        f.write(original)
+
+
+def no_report_run(prefix, folder, closer):
+    """A second runner in the folder, while the first holds report.txt: one
+    message box, then exit code 3, and the first runner's report whole."""
+    report = os.path.join(folder, "report.txt")
+    os.remove(report)
+    first = subprocess.Popen([prefix.wine_run, os.path.join(folder, "runtests.exe"), "/limit:60"], env=prefix.env,
+                             cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+    try:
+        # The first is in its hanging program: it holds the report for a minute.
+        for _ in range(1200):
+            if first.poll() is not None:
+                break
+            if os.path.exists(report):
+                with open(report, encoding="latin-1") as f:
+                    if "== stand_in_hangs.exe" in f.read():
+                        break
+            time.sleep(0.1)
+        second = subprocess.Popen([prefix.wine_run, os.path.join(folder, "runtests.exe")], env=prefix.env,
+                                  cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+        box = prefix.run(closer, "Haldrun suite test kit", "120000")
+        try:
+            second.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            fail("the second runner did not end once its message box was closed")
+    finally:
+        first.wait(timeout=600)
+    if box.returncode != 0 or "could not write its report" not in box.stdout:
+        fail(f"the second runner's message box is not one, or not one that says so:\n{box.stdout}")
+    if second.returncode != 3:
+        fail(f"the second runner's exit code is {second.returncode}, want 3")
+    if "verdict: " not in read_report(folder)[3]:
+        fail("the first runner's report is not whole after the second runner's attempt")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option in ("--wine-run", "--wine-root", "--prefix", "--release", "--archive"):
@@ -283,6 +395,9 @@ def main():
     parser.add_argument("--read-only", action="store_true")
     parser.add_argument("--installed-suite", action="store_true")
     parser.add_argument("--unchanged", action="store_true")
+    parser.add_argument("--stale-scratch", action="store_true")
+    parser.add_argument("--hostile", action="store_true")
+    parser.add_argument("--no-report")
     args = parser.parse_args()
 
     prefix = Prefix(args.wine_run, args.wine_root, args.prefix)
@@ -311,6 +426,7 @@ def main():
     if args.installed_suite:
         install_suite(drive)
     machine_before = snapshot(prefix, folder) if args.unchanged else None
+    stale = plant_stale_scratch(prefix, drive) if args.stale_scratch else None
 
     # The maintainer reads the texts in Notepad, 80 columns wide.
     for text_name in ("README.txt", "CHANGES.txt"):
@@ -341,6 +457,17 @@ def main():
     head, parts, totals, text = read_report(folder)
     print("".join(f"{line}\n" for line in head if line))
 
+    if args.read_only:
+        still = [name for name in os.listdir(folder) if not os.stat(os.path.join(folder, name)).st_mode & 0o200]
+        if still:
+            fail(f"files of the kit copied read-only are read-only still: {still}")
+        if not any(line.startswith("read-only files in the folder: ") for line in head):
+            fail("the report's head does not say that read-only files were made writable")
+    for unix, named, gone in stale or []:
+        if os.path.exists(unix) != (not gone):
+            fail(f"the scratch folder {unix} is {'still' if gone else 'no longer'} there after the run")
+        if gone != any(named in line and line.endswith(", removed") for line in head):
+            fail(f"the report's head {'does not name' if gone else 'names'} the scratch folder {named} as removed")
     if not any(line.startswith(f"release: {args.release} ") for line in head):
         fail(f"the report's head names another release than {args.release}")
     if "Wine: yes, " not in text:
@@ -374,7 +501,7 @@ def main():
         elif kind == "last" and not last_step:
             want = ("not-run-needs-switch",)
         else:
-            want = ("passed",) if args.all_pass else ("passed", "failed", "ended")
+            want = ("passed", "skipped") if args.all_pass else ("passed", "failed", "ended", "skipped")
             for field in ("exit code", "time", "carried out for the processor", "output"):
                 if field not in part[2]:
                     fail(f"{file}: its part has no '{field}' line")
@@ -392,12 +519,13 @@ def main():
                 fail(f"{file} of kind last ran before the first totals")
 
     want_totals = (f"totals: {len(rows)} programs: {counts['passed']} passed, {counts['failed']} failed, "
-                   f"{counts['ended']} ended, {counts['skipped-not-for-this-release']} skipped-not-for-this-release, "
+                   f"{counts['ended']} ended, {counts['skipped']} skipped, "
+                   f"{counts['skipped-not-for-this-release']} skipped-not-for-this-release, "
                    f"{counts['skipped-needs-msvcrt']} skipped-needs-msvcrt, "
                    f"{counts['not-run-needs-switch']} not-run-needs-switch")
     if totals != want_totals:
         fail(f"the report's last totals are\n  {totals}\nwant\n  {want_totals}")
-    want_code = 0 if counts["failed"] + counts["ended"] == 0 else 1
+    want_code = 0 if counts["failed"] + counts["ended"] == 0 and counts["passed"] > 0 else 1
     if started.returncode != want_code:
         fail(f"the runner's exit code is {started.returncode}, want {want_code}")
     print(f"{args.release}: {want_totals}; exit code {started.returncode}")
@@ -449,9 +577,24 @@ def main():
             fail(f"with data in {SUITE_KEY} the runner's exit code is {again.returncode}, want 2")
         if "refused: HKLM\\Software\\Haldrun holds data" not in text_again or parts_again:
             fail(f"with data in {SUITE_KEY} the report is not a refusal that replaced the first:\n{text_again}")
+        if 'Video: Owner = "somebody"' not in text_again or "look like an installed suite's" not in text_again:
+            fail(f"the refusal does not list the value it found as an installed suite's:\n{text_again}")
         kept = prefix.run("reg", "query", SUITE_KEY + r"\Video", "/v", "Owner")
         if kept.returncode != 0 or "somebody" not in kept.stdout:
             fail(f"the refusing runner changed {SUITE_KEY}: {kept.stdout}")
+        # What a cut-off test program leaves there reads as the tests' own.
+        prefix.run("reg", "delete", SUITE_KEY, "/f")
+        prefix.run("reg", "add", SUITE_KEY + r"\KitStandIn", "/v", "Left", "/d", "left behind", "/f")
+        prefix.run(os.path.join(folder, "runtests.exe"), folder=folder)
+        text_again = read_report(folder)[3]
+        if "look like the tests' own data" not in text_again:
+            fail(f"the refusal over the tests' own data does not say so:\n{text_again}")
+        prefix.run("reg", "delete", SUITE_KEY, "/f")
+
+    if args.hostile:
+        hostile_runs(prefix, folder, args.release)
+    if args.no_report:
+        no_report_run(prefix, folder, args.no_report)
 
     prefix.end()
     print(f"{len(failures)} failures" if failures else "the kit's report is complete and agrees with itself")

@@ -1,7 +1,10 @@
 // Stand-ins for the kit's own test: a test program that fails, one that
-// hangs and one that passes as the last step. KIT_STAND_IN picks which.
+// hangs, one whose every test skips, one that passes but leaves empty keys
+// below the suite's key, and one that passes as the last step. KIT_STAND_IN
+// picks which.
 // The failing one also leaves a value below the suite's key, which the
-// runner must remove and report. They are built on the programs' own
+// runner must remove and report; the hanging one reads the report as it
+// is on the disk while it runs. They are built on the programs' own
 // start-up, for the 486: they run where the processor has no CMOV.
 #include <windows.h>
 
@@ -35,7 +38,58 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   return 7;
 #elif KIT_STAND_IN == 2
   Say("stand-in: this test hangs on purpose\n");
+  // The runner writes its report part by part: the parts before this
+  // program's run, its heading included, are on the disk already.
+  static char report[16384];
+  DWORD got = 0;
+  HANDLE file = CreateFileA("report.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    // Its end: the failing stand-in's output before it is long.
+    const DWORD size = GetFileSize(file, nullptr);
+    if (size != INVALID_FILE_SIZE && size > sizeof report - 1) {
+      SetFilePointer(file, static_cast<LONG>(size - (sizeof report - 1)), nullptr, FILE_BEGIN);
+    }
+    if (!ReadFile(file, report, sizeof report - 1, &got, nullptr)) got = 0;
+    CloseHandle(file);
+  }
+  report[got] = '\0';
+
+  const char* const marks[] = {"| stand-in: the failing test's last line", "== stand_in_hangs.exe"};
+  bool seen = true;
+  for (const char* mark : marks) {
+    bool found = false;
+    const int length = lstrlenA(mark);
+    for (DWORD at = 0; !found && at + static_cast<DWORD>(length) <= got; ++at) {
+      int i = 0;
+      while (i < length && report[at + i] == mark[i]) ++i;
+      found = i == length;
+    }
+    seen = seen && found;
+  }
+  Say(seen ? "stand-in: the report on the disk shows the earlier program's output and this program's heading\n"
+           : "stand-in: the report on the disk lacks the earlier parts\n");
   for (;;) Sleep(1000);
+#elif KIT_STAND_IN == 4
+  // Every test skipped, as GoogleTest reports a machine that lacks what the
+  // tests need: the program exits 0 and ran nothing.
+  Say("[==========] Running 2 tests from 1 test suite.\n[ RUN      ] StandIn.First\n"
+      "stand_in.cpp:1: Skipped\nthe stand-in's machine lacks what its tests need\n\n"
+      "[  SKIPPED ] StandIn.First (0 ms)\n[ RUN      ] StandIn.Second\nstand_in.cpp:2: Skipped\n"
+      "the stand-in's machine lacks it still\n\n[  SKIPPED ] StandIn.Second (0 ms)\n"
+      "[==========] 2 tests from 1 test suite ran. (0 ms total)\n[  PASSED  ] 0 tests.\n"
+      "[  SKIPPED ] 2 tests, listed below:\n[  SKIPPED ] StandIn.First\n[  SKIPPED ] StandIn.Second\n");
+  return 0;
+#elif KIT_STAND_IN == 5
+  // Passes, and leaves a chain of keys without values below the suite's
+  // key, which counts as left behind as much as a value does.
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\KitStandIn\\Empty\\Chain", 0, nullptr, 0, KEY_WRITE,
+                      nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    RegCloseKey(key);
+  }
+  Say("ok   the stand-in's one check\n");
+  return 0;
 #else
   // Passes with tests skipped, as GoogleTest closes then.
   Say("stand-in: the last step ran\n[  SKIPPED ] 2 tests, listed below:\n");
