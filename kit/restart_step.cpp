@@ -418,7 +418,9 @@ void RestartStep(const char* folder, const char* reportName, Capture& capture) {
   report.Add(folder).Add(reportName);
   FixedText<1600> part;
   part.Add("\r\n");
-  const char* const release = ReleaseName();
+  ReleaseText known;
+  ThisRelease(known);
+  const char* const release = known.release ? known.release->name : "other";
   if (lstrcmpiA(release, "win98") != 0 && lstrcmpiA(release, "winme") != 0) {
     part.Format("restart step: not run on %s: restarter.exe ends the shell and asks for a restart on Windows 98 and "
                 "ME only, and does nothing here (e2e_restarter.exe tested that)\r\n",
