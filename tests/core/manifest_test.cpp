@@ -36,6 +36,7 @@ TEST(ManifestReader, LinesUnderstoodOrNot) {
       {"program a.exe win98 run cmov cmov", false},  // a flag twice
       {"program a.exe win98 run mmx", false},        // a flag not known
       {"program a.exe win98 run cmovx", false},      // a flag's word with more
+      {"program a.exe win98 run processor", false},  // longer than any flag
       {"program a.exe win98 run cmov extra", false}, // a field too many
       {"program a.exe win98 run msvcrt cmov x", false},
       {"program a.exe win97,winxp run", false},  // an unknown release

@@ -16,7 +16,8 @@ a machine whose HKLM\\Software\\Haldrun holds data refuses and replaces the
 report, saying whose the data look like.
 
 --read-only unpacks the kit's files read-only (a kit copied from a CD): the
-runner must make them writable and say so. --stale-scratch leaves what a
+runner must make them writable and say so, and no read-only file made
+during the run may be left behind. --stale-scratch leaves what a
 test program of a cut-off run leaves in the temporary folder's
 HaldrunKitScratch: the runner must remove it and name it. --hostile runs
 the runner again on a Windows that is none of the six (Wine's win2003) and
@@ -427,6 +428,7 @@ def main():
         install_suite(drive)
     machine_before = snapshot(prefix, folder) if args.unchanged else None
     stale = plant_stale_scratch(prefix, drive) if args.stale_scratch else None
+    run_start = time.time()
 
     # The maintainer reads the texts in Notepad, 80 columns wide.
     for text_name in ("README.txt", "CHANGES.txt"):
@@ -463,6 +465,14 @@ def main():
             fail(f"files of the kit copied read-only are read-only still: {still}")
         if not any(line.startswith("read-only files in the folder: ") for line in head):
             fail("the report's head does not say that read-only files were made writable")
+        # A test's copy of a read-only file is read-only too, and a clean-up
+        # that does not clear the attribute leaves it behind.
+        kept = [os.path.join(top, name) for top, _, names in os.walk(drive) for name in names
+                if not top.startswith(folder) and os.path.isfile(os.path.join(top, name))
+                and os.stat(os.path.join(top, name)).st_mtime >= run_start
+                and not os.stat(os.path.join(top, name)).st_mode & 0o200]
+        if kept:
+            fail(f"read-only files made during the run are left behind: {kept}")
     for unix, named, gone in stale or []:
         if os.path.exists(unix) != (not gone):
             fail(f"the scratch folder {unix} is {'still' if gone else 'no longer'} there after the run")
