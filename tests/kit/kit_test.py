@@ -75,6 +75,8 @@ import sys
 import time
 import zipfile
 
+import restart_check
+
 RESULTS = ("passed", "failed", "ended", "skipped", "skipped-not-for-this-release", "skipped-needs-msvcrt",
            "not-run-needs-switch")
 SUITE_KEY = r"HKLM\Software\Haldrun"
