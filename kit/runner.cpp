@@ -129,13 +129,7 @@ bool OwnFolder(Text& out) {
   return cut > 0;
 }
 
-// The search handle's owner.
-struct FindTraits {
-  using Handle = HANDLE;
-  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) { FindClose(handle); }
-};
-using FindHandle = suite::Owner<FindTraits>;
+using suite::FindHandle;
 
 bool IsDots(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
 

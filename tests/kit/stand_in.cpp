@@ -42,16 +42,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // program's run, its heading included, are on the disk already.
   static char report[16384];
   DWORD got = 0;
-  HANDLE file = CreateFileA("report.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            0, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
+  const suite::FileHandle file(CreateFileA("report.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+  if (file) {
     // Its end: the failing stand-in's output before it is long.
-    const DWORD size = GetFileSize(file, nullptr);
+    const DWORD size = GetFileSize(file.get(), nullptr);
     if (size != INVALID_FILE_SIZE && size > sizeof report - 1) {
-      SetFilePointer(file, static_cast<LONG>(size - (sizeof report - 1)), nullptr, FILE_BEGIN);
+      SetFilePointer(file.get(), static_cast<LONG>(size - (sizeof report - 1)), nullptr, FILE_BEGIN);
     }
-    if (!ReadFile(file, report, sizeof report - 1, &got, nullptr)) got = 0;
-    CloseHandle(file);
+    if (!ReadFile(file.get(), report, sizeof report - 1, &got, nullptr)) got = 0;
   }
   report[got] = '\0';
 
@@ -83,11 +82,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 #elif KIT_STAND_IN == 5
   // Passes, and leaves a chain of keys without values below the suite's
   // key, which counts as left behind as much as a value does.
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\KitStandIn\\Empty\\Chain", 0, nullptr, 0, KEY_WRITE,
-                      nullptr, &key, nullptr) == ERROR_SUCCESS) {
-    RegCloseKey(key);
-  }
+  suite::RegKey key;
+  suite::KeepIfSucceeded(key, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Haldrun\\KitStandIn\\Empty\\Chain", 0,
+                                              nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr));
   Say("ok   the stand-in's one check\n");
   return 0;
 #else
