@@ -7,6 +7,7 @@
 // processor in tests/kit/old_processor_test.cpp (32-bit code only); here
 // the decoder's reading of them is held to the encodings' definition.
 #include "old_processor_rules.h"
+#include "x87_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,7 @@ void Compare(const uint8_t* bytes, uint32_t count, RealFpu real, const Fpu& befo
   SavedFpu saved = Save(before);
   uint32_t wantFlags = flags;
   real(saved, wantFlags);
+  wantFlags = x87_flags::AsTheManualHasThem(bytes, count, wantFlags);
   const Fpu want = Load(saved);
 
   Program program{};

@@ -8,6 +8,7 @@
 // this way; and the filter is the process's filter, after the C runtime's
 // start-up installed its own, which gets what is not ours.
 #include "old_processor.h"
+#include "x87_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,8 @@ void RunBothWays(Stub& stub, const Case& c) {
   const DWORD got[8] = {context.Eax, context.Ecx, context.Edx, context.Ebx,
                         context.Esp, context.Ebp, context.Esi, context.Edi};
   for (int r = 0; r < 8; ++r) EXPECT_EQ(got[r], real.gpr[r]) << "register " << r;
-  EXPECT_EQ(context.EFlags & 0x8D5, real.eflags & 0x8D5);
+  EXPECT_EQ(context.EFlags & 0x8D5,
+            x87_flags::AsTheManualHasThem(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), real.eflags) & 0x8D5);
   if (c.fpu) {
     uint16_t word;
     std::memcpy(&word, real.fpu + 4, 2);
@@ -378,7 +380,9 @@ TEST(OldProcessorFilter, ARealExceptionGoesOnWithTheFiltersContext) {
       if (r == 4) continue;
       EXPECT_EQ(g_state.gpr[r], real.gpr[r]) << "register " << r;
     }
-    EXPECT_EQ(g_state.eflags & 0x8D5, real.eflags & 0x8D5);
+    EXPECT_EQ(g_state.eflags & 0x8D5,
+              x87_flags::AsTheManualHasThem(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), real.eflags) &
+                  0x8D5);
     EXPECT_EQ(0, std::memcmp(g_state.fpu + 4, real.fpu + 4, 2)) << "status word";
     EXPECT_EQ(0, std::memcmp(g_state.fpu + 8, real.fpu + 8, 2)) << "tag word";
     EXPECT_EQ(0, std::memcmp(g_state.fpu + 28, real.fpu + 28, 80)) << "registers";
