@@ -18,11 +18,24 @@ namespace {
 // The dialog class's top-level window of that title, or null.
 HWND FindBox(const char* title) { return FindWindowA("#32770", title); }
 
-HWND WaitForBox(const char* title, DWORD waitMs) {
+// The box's text: its static control of id 0xFFFF; empty while the box is
+// still being made.
+void TextOf(HWND box, char* text, int size) {
+  text[0] = '\0';
+  if (HWND label = GetDlgItem(box, 0xFFFF)) GetWindowTextA(label, text, size);
+}
+
+// The box once it is whole: the window is made before its controls and is
+// shown only after them, which on a slow machine (qemu) can be seconds.
+HWND WaitForBox(const char* title, DWORD waitMs, char* text, int size) {
   const DWORD start = GetTickCount();
   for (;;) {
-    if (HWND box = FindBox(title)) return box;
-    if (GetTickCount() - start >= waitMs) return nullptr;
+    HWND box = FindBox(title);
+    if (box != nullptr) {
+      TextOf(box, text, size);
+      if (IsWindowVisible(box) && text[0] != '\0') return box;
+    }
+    if (GetTickCount() - start >= waitMs) return box;
     Sleep(100);
   }
 }
@@ -35,14 +48,12 @@ int main(int argc, char** argv) {
     return 3;
   }
   const char* title = argv[1];
-  HWND box = WaitForBox(title, static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+  char text[2048] = "";
+  HWND box = WaitForBox(title, static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)), text, sizeof text);
   if (box == nullptr) {
     std::printf("no box titled \"%s\"\n", title);
     return 2;
   }
-  // A message box's text is the static control of id 0xFFFF.
-  char text[2048] = "";
-  GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
   std::printf("box: %s\n", text);
   std::fflush(stdout);
   PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -53,7 +64,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Once is the rule: no second box in the next seconds.
-  if (WaitForBox(title, 3000) != nullptr) {
+  char again[2048];
+  if (WaitForBox(title, 3000, again, sizeof again) != nullptr) {
     std::printf("a second box\n");
     return 1;
   }
