@@ -794,10 +794,14 @@ const int kStatusLine = 1006;
 // The setup window once the installation stopped: its caption ends with
 // the outcome, and its status line says what happened in one line.
 void ExpectStoppedWindow(HWND window, const std::string& outcome, const std::string& status) {
+  const auto endsWithOutcome = [&](const std::string& text) {
+    return text.size() >= outcome.size() && text.compare(text.size() - outcome.size(), outcome.size(), outcome) == 0;
+  };
+  // The setup writes the status line first and the caption after it: on a
+  // slow machine (qemu) the window may be found between the two.
+  suite_test::WaitUntil([&] { return endsWithOutcome(Caption(window)); }, kWindowTimeout);
   const std::string caption = Caption(window);
-  EXPECT_TRUE(caption.size() >= outcome.size() && caption.compare(caption.size() - outcome.size(), outcome.size(),
-                                                                  outcome) == 0)
-      << caption;
+  EXPECT_TRUE(endsWithOutcome(caption)) << caption;
   EXPECT_EQ(std::string::npos, caption.find("Completed")) << caption;
   EXPECT_EQ(status, ControlText(window, kStatusLine));
 }
