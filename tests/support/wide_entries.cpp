@@ -20,6 +20,8 @@
 // them before there is either.
 #include "wide_entries.h"
 
+#include "suitelib/owners.h"
+
 namespace {
 
 bool NinetyFiveFamily() { return (GetVersion() & 0x80000000u) != 0; }
@@ -183,8 +185,8 @@ LONG RegQueryValueExWithoutWide(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWOR
   if (!text) return RegQueryValueExA(key, narrow.get(), reserved, nullptr, data, size);
   if (size == nullptr) return data == nullptr ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
   // Texts: the ANSI data read whole, then widened into the caller's bytes.
-  HANDLE heap = GetProcessHeap();
-  auto* bytes = static_cast<char*>(HeapAlloc(heap, 0, stored + 1));
+  const suite::HeapArray<char> block = suite::AllocateHeapArray<char>(static_cast<size_t>(stored) + 1);
+  char* const bytes = block.get();
   if (bytes == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
   status = RegQueryValueExA(key, narrow.get(), reserved, nullptr, reinterpret_cast<BYTE*>(bytes), &stored);
   if (status == ERROR_SUCCESS) {
@@ -193,7 +195,6 @@ LONG RegQueryValueExWithoutWide(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWOR
     if (status == ERROR_MORE_DATA && data == nullptr) status = ERROR_SUCCESS;
     if (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) *size = characters * sizeof(WCHAR);
   }
-  HeapFree(heap, 0, bytes);
   return status;
 }
 
