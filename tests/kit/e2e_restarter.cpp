@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "e2e_check.h"
+#include "version_query.h"
 
 namespace {
 
@@ -21,11 +22,9 @@ bool MutexExists() {
 
 // Windows 98 or ME: where restarter acts on the shell.
 bool Windows98Family() {
-  OSVERSIONINFOA version;
-  ZeroMemory(&version, sizeof version);
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
-         version.dwMajorVersion == 4 && version.dwMinorVersion >= 10;
+  const OSVERSIONINFOA version = releases::QueryVersion();
+  return version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && version.dwMajorVersion == 4 &&
+         version.dwMinorVersion >= 10;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "suitelib/owners.h"
+#include "version_query.h"
 
 namespace suite_test {
 
@@ -61,9 +62,7 @@ bool HandleIsOpen(HANDLE handle) {
 }
 
 bool On95Family() {
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+  return releases::QueryVersion().dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
 }
 
 namespace {
